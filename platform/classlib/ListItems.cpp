@@ -1,0 +1,209 @@
+#include "ListItems.h"
+
+#include "Exception.h"
+
+#include <algorithm>
+#include <limits>
+
+void TListItem::SetImageIndex(int imageIndex)
+{
+    if (m_imageIndex == imageIndex)
+        return;
+    m_imageIndex = imageIndex;
+    changed();
+}
+
+void TListItem::SetCaption(AnsiString caption)
+{
+    m_caption = std::move(caption);
+    changed();
+}
+
+void TListItem::changed()
+{
+    // The temporary owner-data item is filled while its row is painted; telling the list view would
+    // ask for that paint again.
+    if (m_notifies && m_owner && m_owner->m_host)
+        m_owner->m_host->ItemChanged(m_index);
+}
+
+TListItems::TListItems(TListItemsHost* host)
+    : m_host(host)
+    , m_tempItem(this)
+{
+    m_tempItem.m_notifies = false;
+}
+
+TListItems::~TListItems() = default;
+
+void TListItems::SetOwnerData(bool ownerData)
+{
+    if (m_ownerData == ownerData)
+        return;
+    Clear();
+    m_ownerData = ownerData;
+    m_ownerDataCount = 0;
+    if (m_host)
+        m_host->ItemsCountChanged(0);
+}
+
+int TListItems::Count() const
+{
+    return m_ownerData ? m_ownerDataCount : static_cast<int>(m_items.size());
+}
+
+void TListItems::SetCount(int count)
+{
+    if (!m_ownerData) {
+        Reserve(count);
+        if (m_host)
+            m_host->ItemsCountHint(count);
+        return;
+    }
+    m_ownerDataCount = count;
+    if (m_host)
+        m_host->ItemsOwnerDataCountSet(count);
+}
+
+TListItem* TListItems::Add()
+{
+    if (m_ownerData)
+        throw EInvalidOperation("Cannot add items to an owner-data list");
+    if (m_items.size() >= static_cast<size_t>(std::numeric_limits<int>::max()))
+        throw EInvalidOperation("Too many items in the list");
+    auto item = std::make_unique<TListItem>(this);
+    item->m_index = static_cast<int>(m_items.size());
+    TListItem* added = item.get();
+    m_items.push_back(std::move(item));
+    if (m_host)
+        m_host->ItemsCountChanged(static_cast<int>(m_items.size()));
+    return added;
+}
+
+void TListItems::Clear()
+{
+    BeginUpdate();
+    m_items.clear();
+    if (m_host)
+        m_host->ItemsCountChanged(Count());
+    EndUpdate();
+}
+
+TListItem* TListItems::Item(int index)
+{
+    if (index < 0 || index >= Count())
+        raiseIndexError(index);
+    if (m_ownerData)
+        return m_host ? m_host->ItemsOwnerDataItem(index) : &m_tempItem;
+    return At(index);
+}
+
+void TListItems::BeginUpdate()
+{
+    if (m_updateCount++ == 0 && m_host)
+        m_host->ItemsUpdateSuspended(true);
+}
+
+void TListItems::EndUpdate()
+{
+    if (m_updateCount == 0)
+        return;
+    if (--m_updateCount == 0 && m_host)
+        m_host->ItemsUpdateSuspended(false);
+}
+
+void TListItems::Reserve(int count)
+{
+    if (m_ownerData || count <= 0)
+        return;
+    try {
+        m_items.reserve(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        // Only a hint: without the room the items are still added one by one.
+    } catch (const std::length_error&) {
+    }
+}
+
+namespace {
+
+using ItemPtr = TListItem*;
+
+struct SortRun {
+    TLVCompare compare;
+    intptr_t lParam;
+
+    bool before(ItemPtr a, ItemPtr b) const { return compare(a, b, lParam) < 0; }
+
+    // Insertion sort with every step bounded by the run's start, so no answer of compare can move
+    // it past either end.
+    void insertionSort(ItemPtr* first, ItemPtr* last) const
+    {
+        for (ItemPtr* i = first + 1; i < last; ++i) {
+            ItemPtr* j = i;
+            while (j > first && before(*j, *(j - 1))) {
+                std::swap(*j, *(j - 1));
+                --j;
+            }
+        }
+    }
+
+    // Merges the sorted halves [first, middle) and [middle, last) through buffer; an item of the
+    // right half moves ahead of the left only when it compares strictly before, which keeps equal
+    // items in their order.
+    void merge(ItemPtr* first, ItemPtr* middle, ItemPtr* last, ItemPtr* buffer) const
+    {
+        ItemPtr* bufferEnd = std::move(first, middle, buffer);
+        ItemPtr* left = buffer;
+        ItemPtr* right = middle;
+        ItemPtr* out = first;
+        while (left < bufferEnd && right < last) {
+            if (before(*right, *left))
+                *out++ = std::move(*right++);
+            else
+                *out++ = std::move(*left++);
+        }
+        std::move(left, bufferEnd, out);
+    }
+
+    void sort(ItemPtr* first, ItemPtr* last, ItemPtr* buffer) const
+    {
+        constexpr ptrdiff_t insertionRun = 12;
+        if (last - first <= insertionRun) {
+            insertionSort(first, last);
+            return;
+        }
+        ItemPtr* middle = first + (last - first) / 2;
+        sort(first, middle, buffer);
+        sort(middle, last, buffer);
+        // Already in order: a sorted list sorts again in linear time.
+        if (!before(*middle, *(middle - 1)))
+            return;
+        merge(first, middle, last, buffer);
+    }
+};
+
+} // namespace
+
+void TListItems::Sort(TLVCompare compare, intptr_t lParam)
+{
+    if (m_ownerData || m_items.size() < 2 || !compare)
+        return;
+    // Sort plain pointers and take the new order over only at the end: an exception out of compare
+    // then leaves the list as it was.
+    std::vector<ItemPtr> order(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i)
+        order[i] = m_items[i].get();
+    std::vector<ItemPtr> buffer(order.size() / 2 + 1);
+    SortRun{compare, lParam}.sort(order.data(), order.data() + order.size(), buffer.data());
+    for (auto& item : m_items)
+        (void)item.release();
+    for (size_t i = 0; i < order.size(); ++i) {
+        m_items[i].reset(order[i]);
+        order[i]->m_index = static_cast<int>(i);
+    }
+}
+
+void TListItems::raiseIndexError(int index)
+{
+    throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "AnsiString.h"
+#include "StringList.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TListItems;
+
+// One row of a list view: its caption (column 0), its sub-items (columns 1 onward), its small
+// image and the program's own data. Works without a QApplication.
+class TListItem {
+public:
+    explicit TListItem(TListItems* owner) : m_owner(owner) {}
+    TListItem(const TListItem&) = delete;
+    TListItem& operator=(const TListItem&) = delete;
+
+    TListItems* Owner() const { return m_owner; }
+
+    // The row number: the position in a stored list, the requested row in an owner-data list.
+    int Index() const { return m_index; }
+    void SetIndex(int index) { m_index = index; }
+
+    // -1 shows no image; a new item has 0, the first image of the small image list.
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int imageIndex);
+
+    const AnsiString& Caption() const { return m_caption; }
+    void SetCaption(AnsiString caption);
+
+    // Sub-item k is shown in column k + 1. Changing them repaints nothing by itself: the list view
+    // paints them the next time it paints the row.
+    TStringList* SubItems() { return &m_subItems; }
+    const TStringList* SubItems() const { return &m_subItems; }
+
+    void* Data() const { return m_data; }
+    void SetData(void* data) { m_data = data; }
+
+    int Indent() const { return m_indent; }
+    void SetIndent(int indent) { m_indent = indent; }
+
+private:
+    friend class TListItems;
+
+    void changed();
+
+    TListItems* m_owner;
+    int m_index = 0;
+    int m_imageIndex = 0;
+    int m_indent = 0;
+    bool m_notifies = true;
+    void* m_data = nullptr;
+    AnsiString m_caption;
+    TStringList m_subItems;
+};
+
+// What a TListItems tells the list view it belongs to. The list view implements it; items that
+// belong to no list view (unit tests) tell nobody.
+class TListItemsHost {
+public:
+    // A stored list's row count changed.
+    virtual void ItemsCountChanged(int count) = 0;
+    // The owner-data row count was set (every time, unchanged).
+    virtual void ItemsOwnerDataCountSet(int count) = 0;
+    // A count hint for a stored list.
+    virtual void ItemsCountHint(int count) = 0;
+    // An item's caption or image changed.
+    virtual void ItemChanged(int index) = 0;
+    // The outermost BeginUpdate (true) or EndUpdate (false).
+    virtual void ItemsUpdateSuspended(bool suspended) = 0;
+    // An owner-data list's row is asked for by position: the host prepares the temporary item.
+    virtual TListItem* ItemsOwnerDataItem(int index) = 0;
+
+protected:
+    ~TListItemsHost() = default;
+};
+
+// The comparison of a custom sort: negative when item1 goes before item2, zero when they are equal,
+// positive when item1 goes after item2. lParam is the sort's user parameter, handed to every call.
+using TLVCompare = int (*)(TListItem* item1, TListItem* item2, intptr_t lParam);
+
+// The rows of a list view: stored items, or, in an owner-data list, only a count and one temporary
+// item that is filled anew for each row asked for.
+class TListItems {
+public:
+    explicit TListItems(TListItemsHost* host = nullptr);
+    ~TListItems();
+    TListItems(const TListItems&) = delete;
+    TListItems& operator=(const TListItems&) = delete;
+
+    bool OwnerData() const { return m_ownerData; }
+    // Switching drops every stored item and sets the count to 0.
+    void SetOwnerData(bool ownerData);
+
+    int Count() const;
+    // Owner data: the row count, passed to the list view every time, unchanged, even when negative.
+    // Stored list: only a hint of how many items are coming.
+    void SetCount(int count);
+
+    // Appends an empty item (empty caption and sub-items, ImageIndex 0) and returns it; the list
+    // owns it. Raises EInvalidOperation in an owner-data list, which stores no items.
+    TListItem* Add();
+    // Deletes every item, inside its own BeginUpdate / EndUpdate.
+    void Clear();
+
+    // The item at a position; raises EListError outside 0 .. Count() - 1. In an owner-data list this
+    // is the temporary item, filled for that row.
+    TListItem* Item(int index);
+    TListItem* operator[](int index) { return Item(index); }
+
+    // Nestable suspension of the list view's repainting; the outermost EndUpdate repaints it all.
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return m_updateCount; }
+
+    // Room for count items without reallocating; negative counts reserve nothing.
+    void Reserve(int count);
+
+    // Sorts the stored items with compare; a stable merge sort that stays within the list and ends
+    // with every item exactly once, whatever compare answers. Positions are renumbered afterwards.
+    void Sort(TLVCompare compare, intptr_t lParam);
+
+    // The one temporary item of an owner-data list, lent to every request for a row.
+    TListItem* TempItem() { return &m_tempItem; }
+
+    // Stored items by position, unchecked: for the list view's own hot paths.
+    TListItem* At(int index) const { return m_items[static_cast<size_t>(index)].get(); }
+
+private:
+    friend class TListItem;
+
+    [[noreturn]] static void raiseIndexError(int index);
+
+    TListItemsHost* m_host;
+    bool m_ownerData = false;
+    int m_ownerDataCount = 0;
+    int m_updateCount = 0;
+    std::vector<std::unique_ptr<TListItem>> m_items;
+    TListItem m_tempItem;
+};

@@ -1,0 +1,33 @@
+# Sourced by ./test, ./run, ./bench and ./fuzz: the one list of Debian packages the project needs,
+# and the step that installs whichever of them are missing.
+
+LVBENCH_PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # sanitizers and fuzzing
+  clang libclang-rt-14-dev
+  # Qt Widgets
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  # a display for the real window, and tools to drive and photograph it
+  xvfb xauth x11-utils xdotool imagemagick
+  # a face with the metrics the form was laid out in
+  fonts-liberation
+  # accessibility bus, and a client to read the window from outside
+  at-spi2-core dbus dbus-x11 python3-pyatspi
+)
+
+lvbench_install_deps() {
+  local missing=() pkg
+  for pkg in "${LVBENCH_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q >&2 || true
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+}

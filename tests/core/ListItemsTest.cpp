@@ -1,0 +1,189 @@
+#include "Exception.h"
+#include "ListItems.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <set>
+
+namespace {
+
+class CountingHost : public TListItemsHost {
+public:
+    std::vector<std::string> events;
+    void ItemsCountChanged(int count) override { events.push_back("count " + IntToStr(count)); }
+    void ItemsOwnerDataCountSet(int count) override { events.push_back("ownerdata " + IntToStr(count)); }
+    void ItemsCountHint(int count) override { events.push_back("hint " + IntToStr(count)); }
+    void ItemChanged(int) override {}
+    void ItemsUpdateSuspended(bool suspended) override { events.push_back(suspended ? "suspend" : "resume"); }
+    TListItem* ItemsOwnerDataItem(int) override { return nullptr; }
+};
+
+void fill(TListItems& items, std::initializer_list<const char*> captions)
+{
+    for (const char* caption : captions)
+        items.Add()->SetCaption(caption);
+}
+
+std::vector<std::string> captions(TListItems& items)
+{
+    std::vector<std::string> result;
+    for (int i = 0; i < items.Count(); ++i) {
+        EXPECT_EQ(items.Item(i)->Index(), i);
+        result.push_back(items.Item(i)->Caption());
+    }
+    return result;
+}
+
+int byCaption(TListItem* a, TListItem* b, intptr_t lParam)
+{
+    ++*reinterpret_cast<int*>(lParam);
+    return a->Caption().compare(b->Caption());
+}
+
+} // namespace
+
+TEST(ListItems, IndexOutsideRaisesListError)
+{
+    TListItems items;
+    fill(items, {"a"});
+    EXPECT_THROW(items.Item(1), EListError);
+    EXPECT_THROW(items.Item(-1), EListError);
+    EXPECT_EQ(items.Item(0)->Caption(), "a");
+}
+
+TEST(ListItems, ClearIsBracketedInItsOwnUpdate)
+{
+    CountingHost host;
+    TListItems items(&host);
+    fill(items, {"a", "b"});
+    host.events.clear();
+    items.Clear();
+    EXPECT_EQ(host.events, (std::vector<std::string>{"suspend", "count 0", "resume"}));
+    EXPECT_EQ(items.Count(), 0);
+}
+
+TEST(ListItems, UpdatesNestAndOnlyTheOutermostTellsTheHost)
+{
+    CountingHost host;
+    TListItems items(&host);
+    items.BeginUpdate();
+    items.BeginUpdate();
+    items.Clear();
+    items.EndUpdate();
+    EXPECT_EQ(host.events, (std::vector<std::string>{"suspend", "count 0"}));
+    items.EndUpdate();
+    items.EndUpdate(); // unbalanced: ignored
+    EXPECT_EQ(host.events.back(), "resume");
+    EXPECT_EQ(items.UpdateCount(), 0);
+}
+
+TEST(ListItems, OwnerDataCountIsPassedEveryTimeUnchanged)
+{
+    CountingHost host;
+    TListItems items(&host);
+    items.SetOwnerData(true);
+    host.events.clear();
+    for (int count : {5, 5, -3, 2147483647})
+        items.SetCount(count);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"ownerdata 5", "ownerdata 5", "ownerdata -3", "ownerdata 2147483647"}));
+    EXPECT_EQ(items.Count(), 2147483647);
+    EXPECT_THROW(items.Add(), EInvalidOperation);
+}
+
+TEST(ListItems, HintOnAStoredListOnlyReserves)
+{
+    CountingHost host;
+    TListItems items(&host);
+    for (int hint : {-1, 0, 100})
+        items.SetCount(hint);
+    EXPECT_EQ(items.Count(), 0);
+}
+
+struct SortCase {
+    const char* name;
+    std::function<int(TListItem*, TListItem*)> compare;
+};
+
+// The sort ends, keeps each item exactly once, and renumbers, whatever the comparison answers.
+TEST(ListItems, SortStaysAPermutationForAnyComparison)
+{
+    static std::mt19937 random(12345);
+    const SortCase cases[] = {
+        {"consistent", [](TListItem* a, TListItem* b) { return a->Caption().compare(b->Caption()); }},
+        {"always less", [](TListItem*, TListItem*) { return -1; }},
+        {"always greater", [](TListItem*, TListItem*) { return 1; }},
+        {"always equal", [](TListItem*, TListItem*) { return 0; }},
+        {"random", [](TListItem*, TListItem*) { return int(random() % 3) - 1; }},
+        {"intransitive", [](TListItem* a, TListItem* b) { return (a->Caption().size() + b->Caption().size()) % 2 ? 1 : -1; }},
+    };
+    for (const auto& c : cases) {
+        for (int size : {0, 1, 2, 13, 100, 1000}) {
+            TListItems items;
+            std::set<TListItem*> before;
+            for (int i = 0; i < size; ++i) {
+                TListItem* item = items.Add();
+                item->SetCaption(IntToStr(int(random() % 50)));
+                before.insert(item);
+            }
+            auto call = [](TListItem* a, TListItem* b, intptr_t lParam) {
+                return (*reinterpret_cast<const std::function<int(TListItem*, TListItem*)>*>(lParam))(a, b);
+            };
+            items.Sort(call, reinterpret_cast<intptr_t>(&c.compare));
+            std::set<TListItem*> after;
+            for (int i = 0; i < items.Count(); ++i) {
+                EXPECT_EQ(items.At(i)->Index(), i);
+                after.insert(items.At(i));
+            }
+            EXPECT_EQ(before, after) << c.name << " " << size;
+        }
+    }
+}
+
+TEST(ListItems, SortIsStableAndPassesTheUserParameter)
+{
+    TListItems items;
+    fill(items, {"b", "a", "b", "c", "a"});
+    TListItem* firstB = items.At(0);
+    TListItem* secondB = items.At(2);
+    int calls = 0;
+    items.Sort(byCaption, reinterpret_cast<intptr_t>(&calls));
+    EXPECT_EQ(captions(items), (std::vector<std::string>{"a", "a", "b", "b", "c"}));
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(firstB->Index(), 2);
+    EXPECT_EQ(secondB->Index(), 3);
+}
+
+TEST(ListItems, SortMatchesStableSortOnManyRows)
+{
+    TListItems items;
+    std::mt19937 random(7);
+    for (int i = 0; i < 5000; ++i)
+        items.Add()->SetCaption(IntToStr(int(random() % 700)));
+    std::vector<TListItem*> expected;
+    for (int i = 0; i < items.Count(); ++i)
+        expected.push_back(items.At(i));
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](TListItem* a, TListItem* b) { return a->Caption() < b->Caption(); });
+    int calls = 0;
+    items.Sort(byCaption, reinterpret_cast<intptr_t>(&calls));
+    for (int i = 0; i < items.Count(); ++i)
+        ASSERT_EQ(items.At(i), expected[static_cast<size_t>(i)]) << i;
+}
+
+TEST(ListItems, ComparisonThatThrowsLeavesTheListAsItWas)
+{
+    TListItems items;
+    fill(items, {"c", "b", "a", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"});
+    const auto before = captions(items);
+    int calls = 0;
+    auto throwing = [](TListItem*, TListItem*, intptr_t lParam) -> int {
+        if (++*reinterpret_cast<int*>(lParam) == 5)
+            throw std::runtime_error("comparison failed");
+        return -1;
+    };
+    EXPECT_THROW(items.Sort(throwing, reinterpret_cast<intptr_t>(&calls)), std::runtime_error);
+    EXPECT_EQ(captions(items), before);
+}
