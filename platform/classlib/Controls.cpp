@@ -1,0 +1,168 @@
+#include "Controls.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <algorithm>
+
+TComponent::TComponent(TComponent* owner)
+    : m_owner(owner)
+{
+    if (owner)
+        owner->m_components.emplace_back(this);
+}
+
+TComponent::~TComponent()
+{
+    DestroyComponents();
+    // An owner that frees a component directly (not through its list) lets go of it first.
+    if (m_owner) {
+        auto& siblings = m_owner->m_components;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+        if (it != siblings.end())
+            (void)it->release(), siblings.erase(it);
+    }
+}
+
+void TComponent::DestroyComponents()
+{
+    while (!m_components.empty()) {
+        // Released before deletion so that the component's own destructor finds no entry to remove.
+        TComponent* last = m_components.back().release();
+        m_components.pop_back();
+        last->m_owner = nullptr;
+        delete last;
+    }
+}
+
+TComponent* TComponent::FindComponent(const AnsiString& name) const
+{
+    for (const auto& component : m_components) {
+        if (component->Name() == name)
+            return component.get();
+    }
+    return nullptr;
+}
+
+QFont TFont::ToQFont() const
+{
+    // The designer's faces are Windows faces: map them onto installed ones with the same metrics.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arimo", "Arial", "Helvetica"});
+        QFont::insertSubstitutions("Tahoma", {"Liberation Sans", "Arimo", "DejaVu Sans"});
+        return true;
+    }();
+    (void)substituted;
+    QFont font(QString::fromStdString(Name));
+    if (Height < 0)
+        font.setPixelSize(-Height);
+    else if (Height > 0)
+        font.setPixelSize(Height * 3 / 4 > 0 ? Height * 3 / 4 : 1); // cell height to character height
+    font.setBold(Bold);
+    return font;
+}
+
+TControl::TControl(TComponent* owner, QWidget* widget)
+    : TComponent(owner)
+    , m_widget(widget)
+{
+    m_widget->setFont(m_font.ToQFont());
+}
+
+TControl::~TControl()
+{
+    DestroyComponents();
+    if (m_parent) {
+        auto& siblings = m_parent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    delete m_widget.data();
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    if (m_parent == parent)
+        return;
+    if (m_parent) {
+        auto& siblings = m_parent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    m_parent = parent;
+    if (parent)
+        parent->m_children.push_back(this);
+    const QRect geometry = m_widget->geometry();
+    m_widget->setParent(parent ? parent->Widget() : nullptr);
+    m_widget->setGeometry(geometry);
+    if (parent)
+        m_widget->show();
+}
+
+int TControl::Left() const { return m_widget->x(); }
+int TControl::Top() const { return m_widget->y(); }
+int TControl::Width() const { return m_widget->width(); }
+int TControl::Height() const { return m_widget->height(); }
+void TControl::SetLeft(int left) { m_widget->move(left, Top()); }
+void TControl::SetTop(int top) { m_widget->move(Left(), top); }
+void TControl::SetWidth(int width) { m_widget->resize(width, Height()); }
+void TControl::SetHeight(int height) { m_widget->resize(Width(), height); }
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    m_widget->move(left, top);
+    SetWidth(width);
+    SetHeight(height);
+}
+
+bool TControl::Visible() const { return !m_widget->isHidden(); }
+void TControl::SetVisible(bool visible) { m_widget->setVisible(visible); }
+
+void TControl::SetFont(const TFont& font)
+{
+    m_font = font;
+    m_widget->setFont(font.ToQFont());
+}
+
+TWinControl::~TWinControl()
+{
+    DestroyComponents();
+    // Children owned elsewhere outlive their parent: they forget it.
+    for (TControl* child : m_children)
+        child->m_parent = nullptr;
+}
+
+void TWinControl::SetTabOrder(int tabOrder)
+{
+    m_tabOrder = tabOrder;
+    TWinControl* parent = Parent();
+    if (!parent)
+        return;
+    // Chain the parent's focusable children in tab order.
+    const auto ordered = parent->TabOrderList();
+    for (size_t i = 1; i < ordered.size(); ++i)
+        QWidget::setTabOrder(ordered[i - 1]->FocusWidget(), ordered[i]->FocusWidget());
+}
+
+std::vector<TWinControl*> TWinControl::TabOrderList() const
+{
+    std::vector<TWinControl*> result;
+    for (TControl* child : m_children) {
+        auto* win = dynamic_cast<TWinControl*>(child);
+        if (win && win->m_tabOrder >= 0)
+            result.push_back(win);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](TWinControl* a, TWinControl* b) { return a->m_tabOrder < b->m_tabOrder; });
+    return result;
+}
+
+bool TWinControl::Focused() const
+{
+    QWidget* focus = FocusWidget();
+    return focus && focus->hasFocus();
+}
+
+void TWinControl::SetFocus()
+{
+    if (QWidget* focus = FocusWidget())
+        focus->setFocus(Qt::OtherFocusReason);
+}

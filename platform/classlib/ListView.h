@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Controls.h"
+#include "ListItems.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ListViewControl;
+class TImageList;
+class TListView;
+
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+// A column of a list view (report style): header caption, width, header image and a user value.
+class TListColumn : public TObject {
+public:
+    // The column's position in its list view's Columns, 0 for the first.
+    int Index() const;
+
+    const AnsiString& Caption() const { return m_caption; }
+    void SetCaption(AnsiString caption);
+    int Width() const;
+    void SetWidth(int width);
+    // The header shows this image of the list view's SmallImages left of the caption; -1 shows none.
+    // Setting the value it already has does nothing.
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int imageIndex);
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+
+private:
+    friend class TListColumns;
+    explicit TListColumn(TListView* listView) : m_listView(listView) {}
+
+    TListView* m_listView;
+    AnsiString m_caption;
+    int m_width = 50;
+    int m_imageIndex = -1;
+    int m_tag = 0;
+};
+
+class TListColumns {
+public:
+    explicit TListColumns(TListView* listView) : m_listView(listView) {}
+
+    int Count() const { return static_cast<int>(m_columns.size()); }
+    // Raises EListError outside 0 .. Count() - 1.
+    TListColumn* Items(int index) const;
+    TListColumn* operator[](int index) const { return Items(index); }
+    // Appends a column: empty caption, width 50, ImageIndex -1, Tag 0.
+    TListColumn* Add();
+    int IndexOf(const TListColumn* column) const;
+
+private:
+    TListView* m_listView;
+    std::vector<std::unique_ptr<TListColumn>> m_columns;
+};
+
+// The class library's list view: stored items or owner data, report or list style, on our own
+// list-view control.
+class TListView : public TWinControl, private TListItemsHost {
+public:
+    using TDataEvent = std::function<void(TObject* Sender, TListItem* Item)>;
+    using TColumnClickEvent = std::function<void(TObject* Sender, TListColumn* Column)>;
+
+    explicit TListView(TComponent* owner);
+    ~TListView() override;
+
+    ListViewControl* Control() const { return m_control; }
+
+    TListItems* Items() { return &m_items; }
+    TListColumns* Columns() { return &m_columns; }
+
+    TViewStyle ViewStyle() const { return m_viewStyle; }
+    // vsReport and vsList; the icon styles show as list style.
+    void SetViewStyle(TViewStyle style);
+
+    // Owner data: the list stores only a count and raises OnData for each row it needs.
+    bool OwnerData() const { return m_items.OwnerData(); }
+    void SetOwnerData(bool ownerData);
+
+    TImageList* SmallImages() const { return m_smallImages; }
+    void SetSmallImages(TImageList* images);
+
+    // The item count hint: passed to the control when it differs from the last value, unchanged,
+    // whatever its sign.
+    int AllocBy() const { return m_allocBy; }
+    void SetAllocBy(int allocBy);
+
+    // Settings the form description may give; the control supports one selected row only, so
+    // MultiSelect must stay false.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    bool ColumnClick() const { return m_columnClick; }
+    void SetColumnClick(bool columnClick) { m_columnClick = columnClick; }
+    bool HideSelection() const { return m_hideSelection; }
+    void SetHideSelection(bool hideSelection);
+
+    // The selected and the focused item (in an owner-data list, the temporary item filled for that
+    // row), or nullptr.
+    TListItem* Selected();
+    void SetSelected(TListItem* item);
+    TListItem* ItemFocused();
+
+    // Sorts the stored items with SortProc, handing lParam to every call; returns whether it sorted
+    // (never in an owner-data list). Equal items keep their order; the selected item stays selected.
+    bool CustomSort(TLVCompare SortProc, intptr_t lParam);
+
+    // Marks the whole list view for repainting.
+    void Invalidate();
+    void Repaint() { Invalidate(); }
+
+    // Events.
+    TDataEvent OnData;
+    TColumnClickEvent OnColumnClick;
+
+private:
+    friend class TListColumn;
+    class Source;
+
+    // TListItemsHost
+    void ItemsCountChanged(int count) override;
+    void ItemsOwnerDataCountSet(int count) override;
+    void ItemsCountHint(int count) override;
+    void ItemChanged(int index) override;
+    void ItemsUpdateSuspended(bool suspended) override;
+    TListItem* ItemsOwnerDataItem(int index) override;
+
+    // Prepares the temporary item for row index and raises OnData.
+    TListItem* fillOwnerDataItem(int index);
+    void columnChanged(TListColumn* column);
+
+    ListViewControl* m_control;
+    std::unique_ptr<Source> m_source;
+    TListItems m_items;
+    TListColumns m_columns;
+    TViewStyle m_viewStyle = vsIcon;
+    TImageList* m_smallImages = nullptr;
+    int m_allocBy = 0;
+    bool m_readOnly = false;
+    bool m_columnClick = true;
+    bool m_hideSelection = true;
+};

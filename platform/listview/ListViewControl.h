@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ListViewSource.h"
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QPixmap>
+
+#include <memory>
+
+class QHeaderView;
+class QLineEdit;
+
+// A list-view control that knows its rows only by index and asks a ListViewSource for what it
+// paints. Any count up to 2^31 - 1: it scrolls vertically in whole rows (scroll bar value = top row)
+// and paints and hit-tests only the visible rows.
+//
+// Report style: a header with one section per column, rows of cells below it.
+// List style: the column-0 cells flow top to bottom and wrap into the next column; scrolled sideways
+// in whole columns.
+class ListViewControl : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    enum class ViewStyle { Report, List };
+
+    // Flags of setItemCount().
+    enum ItemCountFlag {
+        // Repaint only the rows that the change affects and that are in view, not the whole control.
+        NoInvalidateAll = 1,
+    };
+
+    explicit ListViewControl(QWidget* parent = nullptr);
+    ~ListViewControl() override;
+
+    // The source is not owned; it must outlive the control or be replaced first.
+    void setSource(ListViewSource* source);
+    ListViewSource* source() const;
+
+    int itemCount() const;
+    // A negative count shows no rows. Selection, focus and the edited row beyond the new end are
+    // dropped. Without NoInvalidateAll the whole control is marked for repainting.
+    void setItemCount(int count, int flags = 0);
+    // Tells the source to make room for about count rows; negative hints count as 0, huge ones are
+    // bounded, so a hint never fails.
+    void setItemCountHint(int count);
+
+    // Marks one row (if in view) or the whole control for repainting; neither paints by itself.
+    void invalidateRow(int row);
+    void invalidateAll();
+
+    // Nestable redraw suspension (also of the header in report style). Resuming the outermost
+    // marks the whole control for repainting once.
+    void suspendRedraw();
+    void resumeRedraw();
+    bool isRedrawSuspended() const;
+
+    ViewStyle viewStyle() const;
+    void setViewStyle(ViewStyle style);
+
+    // Columns: caption, width in pixels, and an image of the small images left of the caption
+    // (-1: none). Clicking a section emits columnClicked and does nothing else; the user can resize
+    // sections by dragging.
+    int columnCount() const;
+    void insertColumn(int column, const QString& caption, int widthPx);
+    void removeColumn(int column);
+    QString columnCaption(int column) const;
+    void setColumnCaption(int column, const QString& caption);
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int widthPx);
+    int columnImage(int column) const;
+    void setColumnImage(int column, int imageIndex);
+    QHeaderView* header() const;
+
+    // The small images (16 x 16) drawn in front of captions and in header sections.
+    void setSmallImages(const QList<QPixmap>& images);
+    const QList<QPixmap>& smallImages() const;
+
+    // One selected row and one focused (current) row; -1 for none. Out-of-range rows count as -1.
+    int selectedRow() const;
+    void setSelectedRow(int row);
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // Scrolling: the first row in view, and bringing a row into view.
+    int topRow() const;
+    void scrollToRow(int row);
+
+    // Geometry in viewport coordinates, computed, never stored per row.
+    int rowHeightPx() const;
+    QRect rowRect(int row) const;             // empty when the row is not in view
+    QRect cellRect(int row, int column) const; // empty when not in view
+    int rowAt(const QPoint& viewportPos) const; // -1 where there is no row
+    // The rows in view: first, and one past the last.
+    std::pair<int, int> visibleRows() const;
+
+    // In-place editing of a row's caption: F2 or a click on the already selected row starts it;
+    // Enter or leaving the editor ends it (the source gets the text), Esc cancels.
+    void editRow(int row);
+    bool isEditing() const;
+    int editedRow() const; // -1 when not editing
+    QLineEdit* editor() const;
+
+signals:
+    void columnClicked(int column);
+    void currentRowChanged(int row);
+    void selectedRowChanged(int row);
+    void itemCountChanged(int count);
+    void editingStarted(int row);
+    void editingEnded(int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
