@@ -1,0 +1,63 @@
+#include "ColumnSort.h"
+
+#include "Collate.h"
+#include "Exception.h"
+#include "ListItems.h"
+#include "StrToInt.h"
+
+namespace {
+
+// The text a column shows for item: its caption or one of its sub-items. Raises EStringListError
+// when the item has no such sub-item.
+const AnsiString& sortKey(const TListItem& item, int32_t columnIndex)
+{
+    if (columnIndex == 0)
+        return item.Caption();
+    // A negative column has no sub-item; checked here as columnIndex - 1 would overflow at INT32_MIN.
+    return item.SubItems()->Strings(columnIndex > 0 ? columnIndex - 1 : -1);
+}
+
+// Negative, zero or positive as value1 - value2 would be if it could not wrap.
+int compareValues(int32_t value1, int32_t value2)
+{
+    return (value1 > value2) - (value1 < value2);
+}
+
+int compareZeroPadded(const AnsiString& key1, const AnsiString& key2, bool ascending)
+{
+    // Only the shorter key gets a zero, and only one: keys whose lengths differ by two or more stay
+    // of different length.
+    AnsiString padded1 = key1;
+    AnsiString padded2 = key2;
+    if (padded1.size() < padded2.size())
+        padded1.insert(0, 1, '0');
+    if (padded1.size() > padded2.size())
+        padded2.insert(0, 1, '0');
+    return ascending ? AnsiCompareStr(padded1, padded2) : AnsiCompareStr(padded2, padded1);
+}
+
+} // namespace
+
+int CompareByColumn(TListItem* Item1, TListItem* Item2, intptr_t lParam)
+{
+    const auto& info = *reinterpret_cast<const TColumnSortInfo*>(lParam);
+    try {
+        // The keys are read in place and copied only where a mode changes them: the items' texts
+        // stay as they are.
+        const AnsiString& key1 = sortKey(*Item1, info.ColumnIndex);
+        const AnsiString& key2 = sortKey(*Item2, info.ColumnIndex);
+        switch (info.SortKind) {
+        case skNumeric: {
+            const int32_t value1 = rtl::atol(key1);
+            const int32_t value2 = rtl::atol(key2);
+            return info.Ascending ? compareValues(value1, value2) : compareValues(value2, value1);
+        }
+        case skZeroPadded:
+            return compareZeroPadded(key1, key2, info.Ascending);
+        default:
+            return info.Ascending ? AnsiCompareStr(key1, key2) : AnsiCompareStr(key2, key1);
+        }
+    } catch (const Exception&) {
+        return 0;
+    }
+}

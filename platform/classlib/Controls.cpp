@@ -4,6 +4,38 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
+
+namespace {
+
+TEventExceptionHandler& eventExceptionHandler()
+{
+    static TEventExceptionHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void SetEventExceptionHandler(TEventExceptionHandler handler)
+{
+    eventExceptionHandler() = std::move(handler);
+}
+
+void HandleEventException(std::exception_ptr error)
+{
+    // The handler itself must not throw into Qt either.
+    try {
+        if (eventExceptionHandler()) {
+            eventExceptionHandler()(error);
+            return;
+        }
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "unknown exception in an event handler\n");
+    }
+}
 
 TComponent::TComponent(TComponent* owner)
     : m_owner(owner)

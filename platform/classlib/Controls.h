@@ -24,6 +24,11 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // never travel through Qt's code.
 void HandleEventException(std::exception_ptr error);
 
+// Who HandleEventException hands exceptions to; the application object installs itself. Without
+// one, the message goes to standard error.
+using TEventExceptionHandler = std::function<void(std::exception_ptr error)>;
+void SetEventExceptionHandler(TEventExceptionHandler handler);
+
 // Runs an event handler: the one dispatch point through which every event reaches the program.
 template <class Handler>
 void Dispatch(Handler&& handler)
