@@ -16,6 +16,8 @@ LVBENCH_PACKAGES=(
   fonts-liberation
   # accessibility bus, and a client to read the window from outside
   at-spi2-core dbus dbus-x11 python3-pyatspi
+  # the smoke test finds and closes the real window through Xlib
+  python3 python3-xlib
 )
 
 lvbench_install_deps() {

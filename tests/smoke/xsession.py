@@ -1,0 +1,67 @@
+"""A private Xvfb display for the smoke tests, and the X calls they need on the real window."""
+
+import os
+import subprocess
+import time
+
+from Xlib import X, display, protocol
+
+
+class VirtualDisplay:
+    """Starts Xvfb on a free display number and stops it again."""
+
+    def __init__(self, width=1024, height=768, depth=24):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x{depth}", "-nolisten", "tcp"],
+            pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
+        self.connection = display.Display(self.name)
+
+    def close(self):
+        self.connection.close()
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+    def find_window(self, title, timeout=30.0):
+        """The first top-level window whose name is title, waiting for it to be mapped."""
+        deadline = time.monotonic() + timeout
+        root = self.connection.screen().root
+        while time.monotonic() < deadline:
+            found = self._search(root, title)
+            if found is not None:
+                return found
+            time.sleep(0.1)
+        return None
+
+    def _search(self, window, title):
+        try:
+            name = window.get_wm_name()
+            attributes = window.get_attributes()
+        except Exception:  # the window went away while we looked
+            return None
+        if name == title and attributes.map_state == X.IsViewable:
+            return window
+        try:
+            children = window.query_tree().children
+        except Exception:
+            return None
+        for child in children:
+            found = self._search(child, title)
+            if found is not None:
+                return found
+        return None
+
+    def close_window(self, window):
+        """Asks the window to close, as a window manager's close button does."""
+        protocols = self.connection.intern_atom("WM_PROTOCOLS")
+        delete = self.connection.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+        self.connection.flush()
