@@ -1,0 +1,128 @@
+#include "MainFormFixture.h"
+
+#include "StrToInt.h"
+
+using Populate = MainFormTest;
+
+TEST_F(Populate, StartUpState)
+{
+    EXPECT_EQ(form->ListView1->Items()->Count(), 0);
+    EXPECT_EQ(form->CSpinEdit1->Text(), "10000");
+    EXPECT_EQ(form->CSpinEdit2->Text(), "0");
+    EXPECT_EQ(form->lblTime->Caption(), "");
+    EXPECT_EQ(columnImages(form->ListView1), (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_EQ(columnImages(form->ListView2), (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_FALSE(form->chbBeginUpdate->Checked());
+    EXPECT_FALSE(form->chbStyle->Checked());
+    EXPECT_EQ(form->ListView1->ViewStyle(), vsReport);
+    EXPECT_TRUE(form->ListView1->Focused());
+    EXPECT_EQ(form->ClientWidth(), 517);
+    EXPECT_EQ(form->ClientHeight(), 409);
+}
+
+struct OptionCase {
+    bool beginUpdate;
+    bool listStyle;
+};
+
+TEST_F(Populate, FillsWithEveryCombinationOfOptions)
+{
+    const OptionCase cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "BeginUpdate " << c.beginUpdate << ", list style " << c.listStyle);
+        form->chbBeginUpdate->SetChecked(c.beginUpdate);
+        form->chbStyle->SetChecked(c.listStyle);
+        populate("1500");
+        TListItems* items = form->ListView1->Items();
+        ASSERT_EQ(items->Count(), 1500);
+        for (int row : {0, 1499}) {
+            TListItem* item = items->Item(row);
+            EXPECT_EQ(item->Caption(), IntToStr(row));
+            EXPECT_EQ(item->ImageIndex(), -1);
+            ASSERT_EQ(item->SubItems()->Count(), 3);
+            EXPECT_EQ(item->SubItems()->Strings(0), "SubItem0_" + IntToStr(row));
+            EXPECT_EQ(item->SubItems()->Strings(2), "SubItem2_" + IntToStr(row));
+        }
+        EXPECT_EQ(form->ListView1->ViewStyle(), vsReport);
+        EXPECT_EQ(left()->viewStyle(), ListViewControl::ViewStyle::Report);
+        EXPECT_FALSE(left()->isRedrawSuspended());
+        EXPECT_EQ(items->UpdateCount(), 0);
+        const auto ticks = TryStrToInt(form->lblTime->Caption());
+        ASSERT_TRUE(ticks.has_value()) << form->lblTime->Caption();
+        EXPECT_GE(*ticks, 0);
+        const auto rows = paintedRows(left());
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.begin()->second, (QStringList{"0", "SubItem0_0", "SubItem1_0", "SubItem2_0"}));
+    }
+}
+
+TEST_F(Populate, TwiceWithTheSameCountLeavesTheRowsOnce)
+{
+    populate("300");
+    QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
+    EXPECT_EQ(form->ListView1->Items()->Count(), 300);
+    EXPECT_EQ(form->ListView1->Items()->Item(299)->Caption(), "299");
+}
+
+TEST_F(Populate, CountsThatAddNoRows)
+{
+    for (const char* text : {"0", "-5", "abc", "99999999999"}) {
+        SCOPED_TRACE(text);
+        populate("20");
+        form->lblTime->SetCaption("");
+        populate(text);
+        EXPECT_EQ(form->ListView1->Items()->Count(), 0);
+        EXPECT_TRUE(TryStrToInt(form->lblTime->Caption()).has_value()) << "a time is still shown";
+    }
+    EXPECT_EQ(form->CSpinEdit1->Text(), "0") << "bad text is replaced by 0";
+    EXPECT_TRUE(paintedRows(left()).empty());
+}
+
+TEST_F(Populate, AllocByReachesTheListOnlyOnARealChange)
+{
+    RecordingSource recorder(left());
+    typeInto(form->CSpinEdit2, "5");
+    EXPECT_EQ(form->ListView1->AllocBy(), 5);
+    EXPECT_EQ(recorder.hints, (std::vector<int>{5}));
+
+    // 5 to 05: the text changes, the value does not.
+    form->CSpinEdit2->Editor()->home(false);
+    QTest::keyClicks(form->CSpinEdit2->Editor(), "0");
+    EXPECT_EQ(form->CSpinEdit2->Text(), "05");
+    EXPECT_EQ(recorder.hints, (std::vector<int>{5}));
+
+    QTest::keyClick(form->CSpinEdit2->Editor(), Qt::Key_Up);
+    EXPECT_EQ(form->ListView1->AllocBy(), 6);
+    EXPECT_EQ(recorder.hints, (std::vector<int>{5, 6}));
+
+    // A fill reads it no more.
+    populate("10");
+    EXPECT_EQ(recorder.hints, (std::vector<int>{5, 6}));
+}
+
+TEST_F(Populate, SpinButtonsStepTheItemCount)
+{
+    typeInto(form->CSpinEdit1, "7");
+    QTest::mouseClick(form->CSpinEdit1->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(form->CSpinEdit1->Value(), 8);
+    QTest::keyClick(form->CSpinEdit1->Editor(), Qt::Key_Down);
+    QTest::keyClick(form->CSpinEdit1->Editor(), Qt::Key_Down);
+    EXPECT_EQ(form->CSpinEdit1->Value(), 6);
+    QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
+    EXPECT_EQ(form->ListView1->Items()->Count(), 6);
+}
+
+TEST_F(Populate, AnExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn)
+{
+    auto handler = form->ListView2->OnData;
+    form->ListView2->OnData = [](TObject*, TListItem*) { throw Exception("row failed"); };
+    paintedRows(right());
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), "row failed");
+    errors.clear();
+
+    form->ListView2->OnData = handler;
+    populate("3");
+    EXPECT_EQ(form->ListView1->Items()->Count(), 3);
+    EXPECT_EQ(paintedRows(right()).at(2), (QStringList{"2", "SubItem0_2", "SubItem1_2", "SubItem2_2"}));
+}
