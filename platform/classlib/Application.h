@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Controls.h"
+#include "Exception.h"
+#include "FormLoader.h"
+#include "Forms.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+class QApplication;
+
+// The application object: the Qt application, the forms it owns, the message loop and the
+// handler that every exception from an event handler reaches.
+//
+// The program's entry point reads:
+//
+//     Application->Initialize();
+//     Application->CreateForm(frmMain);
+//     Application->Run();
+//
+// and shows an exception that escapes those steps with Application->ShowException.
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Makes the Qt application (from the process's own command line, or from argc and argv, which
+    // must outlive it) and sets the program's icon. Where a Qt application exists already (a test
+    // harness made it), that one is used as it is.
+    void Initialize();
+    void Initialize(int& argc, char** argv);
+
+    // Creates a form of class T owned by the application, built from the description that
+    // FormClassOf<T>() gives (see FormLoader.h), and stores it in reference. The first form
+    // created becomes the main form. T needs a constructor T(TComponent* owner).
+    //
+    // The reference is set as soon as the object exists, before its description is loaded (as
+    // the platform does), so that code reached during loading already finds the form through
+    // it. If loading fails, the form is freed, the reference set back to nullptr, and the
+    // exception passed on.
+    template <class T>
+    void CreateForm(T*& reference);
+
+    // Shows the main form and runs the message loop until the main form closes (or Terminate),
+    // then frees the forms and the Qt application Initialize made: the program ends after Run.
+    // Without a main form it returns at once.
+    void Run();
+    // Ends the message loop as soon as control returns to it.
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+
+    TForm* MainForm() const { return m_mainForm; }
+
+    // The full path of the program file, and the title of the error boxes, which is the program
+    // file's name unless the program sets another.
+    AnsiString ExeName() const;
+    AnsiString Title() const;
+    void SetTitle(AnsiString title) { m_title = std::move(title); }
+
+    // The standard error box: modal, with the critical icon and an OK button, titled with Title,
+    // showing the exception's message (on standard error while there is no Qt application).
+    void ShowException(const Exception& E);
+
+    // The message loop's exception handler: every exception from an event handler arrives here
+    // (through Dispatch). It calls OnException when set, else ShowException. An exception outside
+    // the Exception family is handled as an Exception with its what() text; anything else as one
+    // with the empty message.
+    void HandleException(std::exception_ptr error);
+
+    std::function<void(TObject* Sender, const Exception& E)> OnException;
+
+private:
+    friend class TForm;
+    void formClosed(TForm* form);
+    void formDestroyed(TForm* form);
+    // Initializes on demand; a form needs the Qt application to exist.
+    void prepareFormCreation();
+    void formCreated(TForm* form);
+
+    std::unique_ptr<QApplication> m_ownedApplication;
+    TForm* m_mainForm = nullptr;
+    AnsiString m_title;
+    bool m_running = false;
+    bool m_terminated = false;
+};
+
+// The one application object, made before main; it lives as long as the process.
+extern TApplication* Application;
+
+template <class T>
+void TApplication::CreateForm(T*& reference)
+{
+    static_assert(std::is_base_of_v<TForm, T>, "CreateForm makes forms");
+    prepareFormCreation();
+    T* form = new T(this);
+    reference = form;
+    try {
+        LoadForm(*form, FormClassOf<T>());
+    } catch (...) {
+        reference = nullptr;
+        delete form;
+        throw;
+    }
+    formCreated(form);
+}

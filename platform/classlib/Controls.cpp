@@ -1,6 +1,8 @@
 #include "Controls.h"
 
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QWidget>
 
 #include <algorithm>
@@ -76,6 +78,26 @@ TComponent* TComponent::FindComponent(const AnsiString& name) const
     return nullptr;
 }
 
+QColor ColorToQColor(TColor color, const QPalette& palette)
+{
+    if (color == clNone)
+        return QColor(Qt::transparent);
+    if (color == clDefault)
+        return QColor();
+    if ((color & clSystemColor) == clSystemColor) {
+        switch (color & 0xFF) {
+        case clWindow & 0xFF: return palette.color(QPalette::Base);
+        case clWindowText & 0xFF: return palette.color(QPalette::WindowText);
+        case clBtnFace & 0xFF: return palette.color(QPalette::Button);
+        case clHighlight & 0xFF: return palette.color(QPalette::Highlight);
+        case clHighlightText & 0xFF: return palette.color(QPalette::HighlightedText);
+        case clBtnText & 0xFF: return palette.color(QPalette::ButtonText);
+        default: return palette.color(QPalette::Window);
+        }
+    }
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
 QFont TFont::ToQFont() const
 {
     // The designer's faces are Windows faces: map them onto installed ones with the same metrics.
@@ -91,6 +113,9 @@ QFont TFont::ToQFont() const
     else if (Height > 0)
         font.setPixelSize(Height * 3 / 4 > 0 ? Height * 3 / 4 : 1); // cell height to character height
     font.setBold(Bold);
+    font.setItalic(Italic);
+    font.setUnderline(Underline);
+    font.setStrikeOut(StrikeOut);
     return font;
 }
 
@@ -127,6 +152,8 @@ void TControl::SetParent(TWinControl* parent)
     m_widget->setGeometry(geometry);
     if (parent)
         m_widget->show();
+    if (m_parentFont)
+        inheritParentFont();
 }
 
 int TControl::Left() const { return m_widget->x(); }
@@ -150,8 +177,42 @@ void TControl::SetVisible(bool visible) { m_widget->setVisible(visible); }
 
 void TControl::SetFont(const TFont& font)
 {
+    m_parentFont = false;
+    applyFont(font);
+}
+
+void TControl::applyFont(const TFont& font)
+{
+    const bool defaultColor = font.Color == clWindowText || font.Color == clDefault;
+    const bool hadDefaultColor = m_font.Color == clWindowText || m_font.Color == clDefault;
     m_font = font;
     m_widget->setFont(font.ToQFont());
+    // The text colour goes into the palette only when it is not the palette's own, so that the
+    // widget keeps following the application's palette otherwise.
+    if (!defaultColor || !hadDefaultColor) {
+        QPalette palette = m_widget->palette();
+        const QColor text = defaultColor ? QPalette().color(QPalette::WindowText) : ColorToQColor(font.Color, palette);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, text);
+        m_widget->setPalette(palette);
+    }
+    FontChanged();
+}
+
+void TControl::SetParentFont(bool parentFont)
+{
+    m_parentFont = parentFont;
+    if (parentFont)
+        inheritParentFont();
+}
+
+void TControl::inheritParentFont()
+{
+    if (!m_parent)
+        return;
+    // Through the virtual setter, so that controls with composite widgets see the change too.
+    SetFont(m_parent->Font());
+    m_parentFont = true;
 }
 
 TWinControl::~TWinControl()
@@ -160,6 +221,15 @@ TWinControl::~TWinControl()
     // Children owned elsewhere outlive their parent: they forget it.
     for (TControl* child : m_children)
         child->m_parent = nullptr;
+}
+
+void TWinControl::SetFont(const TFont& font)
+{
+    TControl::SetFont(font);
+    for (TControl* child : m_children) {
+        if (child->m_parentFont)
+            child->inheritParentFont();
+    }
 }
 
 void TWinControl::SetTabOrder(int tabOrder)
@@ -191,6 +261,13 @@ bool TWinControl::Focused() const
 {
     QWidget* focus = FocusWidget();
     return focus && focus->hasFocus();
+}
+
+bool TWinControl::CanFocus() const
+{
+    QWidget* focus = FocusWidget();
+    return focus && Widget()->isVisibleTo(Widget()->window()) && focus->isEnabled()
+        && focus->focusPolicy() != Qt::NoFocus;
 }
 
 void TWinControl::SetFocus()

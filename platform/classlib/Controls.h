@@ -3,14 +3,17 @@
 #include "AnsiString.h"
 
 #include <QPointer>
+#include <QWidget> // QPointer<QWidget> converts to QWidget*, which needs the whole class
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QWidget;
+class QColor;
 class QFont;
+class QPalette;
 
 // The root of the class library's objects: what an event's Sender points to.
 class TObject {
@@ -68,12 +71,55 @@ private:
     std::vector<std::unique_ptr<TComponent>> m_components;
 };
 
+// A colour as the form description gives it: 0x00BBGGRR for an RGB colour, or a system colour
+// (high byte 0xFF, low byte the system colour's number) that follows the Qt palette.
+using TColor = int32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clOlive = 0x008080;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clPurple = 0x800080;
+constexpr TColor clTeal = 0x808000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clFuchsia = 0xFF00FF;
+constexpr TColor clAqua = 0xFFFF00;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clDefault = 0x20000000;
+constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
+constexpr TColor clWindow = clSystemColor | 5;
+constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clBtnFace = clSystemColor | 15;
+constexpr TColor clHighlight = clSystemColor | 13;
+constexpr TColor clHighlightText = clSystemColor | 14;
+constexpr TColor clBtnText = clSystemColor | 18;
+
+// The Qt colour of a TColor; system colours come from palette. clNone is transparent, clDefault
+// an invalid QColor (keep what the widget has).
+QColor ColorToQColor(TColor color, const QPalette& palette);
+
+// Character sets of the form description; Qt fonts are Unicode, so they are only recorded.
+constexpr int ANSI_CHARSET = 0;
+constexpr int DEFAULT_CHARSET = 1;
+
 // Font of a control: a face name, a height in pixels (negative: character height, as the form
-// description gives it), bold or not.
+// description gives it), the style, character set and text colour.
 struct TFont {
     AnsiString Name = "MS Sans Serif";
     int Height = -11;
     bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    int Charset = DEFAULT_CHARSET;
+    TColor Color = clWindowText;
 
     // The Qt font; faces that Linux lacks fall back to an installed face with close widths.
     QFont ToQFont() const;
@@ -106,14 +152,26 @@ public:
     bool Visible() const;
     void SetVisible(bool visible);
 
+    // A control takes its parent's font while ParentFont is true (the default); giving it a font
+    // of its own sets ParentFont to false, and setting ParentFont back takes the parent's again.
     const TFont& Font() const { return m_font; }
     virtual void SetFont(const TFont& font);
+    bool ParentFont() const { return m_parentFont; }
+    void SetParentFont(bool parentFont);
+
+protected:
+    // Called after every change of Font, own or inherited (an auto-sized label measures again).
+    virtual void FontChanged() {}
 
 private:
     friend class TWinControl;
+    void applyFont(const TFont& font);
+    void inheritParentFont();
+
     QPointer<QWidget> m_widget;
     TWinControl* m_parent = nullptr;
     TFont m_font;
+    bool m_parentFont = true;
 };
 
 // A control that can take the keyboard focus, in its parent's tab order.
@@ -127,11 +185,20 @@ public:
 
     bool Focused() const;
     void SetFocus();
+    // Whether SetFocus would take: the control is visible, enabled and has a focus widget.
+    bool CanFocus() const;
     // The widget that takes the focus for this control (a composite control's editor, say).
     virtual QWidget* FocusWidget() const { return Widget(); }
 
     // The child controls in tab order.
     std::vector<TWinControl*> TabOrderList() const;
+
+    // Child controls, in the order they were parented.
+    int ControlCount() const { return static_cast<int>(m_children.size()); }
+    TControl* Controls(int index) const { return m_children[static_cast<size_t>(index)]; }
+
+    // A font given to a container goes on to the children that take their parent's font.
+    void SetFont(const TFont& font) override;
 
 private:
     friend class TControl;

@@ -1,0 +1,269 @@
+#include "Forms.h"
+
+#include "Application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPalette>
+#include <QShowEvent>
+#include <QWidget>
+
+// The form's top-level widget: hands the window's events to the form.
+class TForm::Window : public QWidget {
+public:
+    explicit Window(TForm* form) : m_form(form) {}
+
+    void detach() { m_form = nullptr; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // Activation comes after the first show; the form then puts the focus into itself.
+        const bool result = QWidget::event(event);
+        if (event->type() == QEvent::WindowActivate && m_form)
+            m_form->firstActivated();
+        return result;
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        // Spontaneous show events come from the window system (a minimised window restored);
+        // only showing a hidden form raises OnShow.
+        if (!event->spontaneous() && m_form)
+            m_form->shown();
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        QWidget::closeEvent(event);
+        if (event->isAccepted() && m_form)
+            m_form->closed();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && m_form)
+            m_form->windowStateChanged();
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        // A sizeable form remembers the size the user gave it, to come back to after maximising.
+        if (m_form && m_form->m_borderStyle == bsSizeable && windowState() == Qt::WindowNoState) {
+            m_form->m_clientWidth = width();
+            m_form->m_clientHeight = height();
+        }
+    }
+
+private:
+    TForm* m_form;
+};
+
+TForm::TForm(TComponent* owner)
+    : TWinControl(owner, new Window(this))
+{
+    window()->setAttribute(Qt::WA_DeleteOnClose, false);
+    SetBorderStyle(bsSizeable);
+    SetColor(clBtnFace);
+    window()->resize(m_clientWidth, m_clientHeight);
+}
+
+TForm::~TForm()
+{
+    window()->detach();
+    if (Application)
+        Application->formDestroyed(this);
+}
+
+TForm::Window* TForm::window() const { return static_cast<Window*>(Widget()); }
+
+void TForm::SetCaption(AnsiString caption)
+{
+    m_caption = std::move(caption);
+    window()->setWindowTitle(QString::fromStdString(m_caption));
+}
+
+void TForm::SetClientWidth(int width)
+{
+    m_clientWidth = std::max(0, width);
+    applySizeConstraints();
+}
+
+void TForm::SetClientHeight(int height)
+{
+    m_clientHeight = std::max(0, height);
+    applySizeConstraints();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    m_borderStyle = style;
+    applyFrame();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    m_borderIcons = icons;
+    applyFrame();
+}
+
+void TForm::applyFrame()
+{
+    Qt::WindowFlags flags = Qt::Window;
+    if (m_borderStyle == bsNone) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        // As on the platform, the title bar buttons come with the system menu, and a dialog
+        // frame has no minimise or maximise button.
+        if (m_borderIcons & biSystemMenu) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (m_borderStyle != bsDialog && (m_borderIcons & biMinimize))
+                flags |= Qt::WindowMinimizeButtonHint;
+            if (m_borderStyle != bsDialog && (m_borderIcons & biMaximize))
+                flags |= Qt::WindowMaximizeButtonHint;
+            if (m_borderIcons & biHelp)
+                flags |= Qt::WindowContextHelpButtonHint;
+        }
+    }
+    QWidget* widget = window();
+    if (widget->windowFlags() != flags) {
+        // Changing the flags hides a shown window.
+        const bool visible = widget->isVisible();
+        widget->setWindowFlags(flags);
+        if (visible)
+            widget->show();
+    }
+    applySizeConstraints();
+}
+
+void TForm::applySizeConstraints()
+{
+    QWidget* widget = window();
+    const bool maximised = widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (m_borderStyle == bsSizeable || maximised) {
+        // A maximised window takes the size the window system gives it, whatever the frame.
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (!maximised && !(widget->windowState() & Qt::WindowMinimized))
+            widget->resize(m_clientWidth, m_clientHeight);
+    } else {
+        // No sizing border: the window manager gets a minimum equal to the maximum. While the
+        // window is maximised the limits are lifted (above), and restoring puts them back with
+        // the designed client size. Window managers that take equal limits to mean "no
+        // maximise button" still maximise the form through SetWindowState.
+        widget->setFixedSize(m_clientWidth, m_clientHeight);
+    }
+}
+
+void TForm::SetColor(TColor color)
+{
+    m_color = color;
+    QWidget* widget = window();
+    QPalette palette = widget->palette();
+    const QColor qcolor = ColorToQColor(color, QApplication::palette());
+    if (qcolor.isValid())
+        palette.setColor(QPalette::Window, qcolor);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+TWindowState TForm::WindowState() const
+{
+    const Qt::WindowStates state = window()->windowState();
+    if (state & Qt::WindowMinimized)
+        return wsMinimized;
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    QWidget* widget = window();
+    switch (state) {
+    case wsNormal:
+        widget->setWindowState(Qt::WindowNoState);
+        break;
+    case wsMinimized:
+        widget->setWindowState((widget->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+        break;
+    case wsMaximized:
+        // Limits lifted before the request, so that the window system may grow the window.
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        widget->setWindowState(Qt::WindowMaximized);
+        break;
+    }
+    applySizeConstraints();
+}
+
+void TForm::windowStateChanged() { applySizeConstraints(); }
+
+void TForm::Show()
+{
+    QWidget* widget = window();
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+}
+
+void TForm::Hide() { window()->hide(); }
+
+void TForm::Close() { window()->close(); }
+
+void TForm::shown()
+{
+    Dispatch([this] {
+        if (OnShow)
+            OnShow(this);
+    });
+}
+
+void TForm::firstActivated()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    for (TWinControl* control : TabOrderList()) {
+        if (control->CanFocus()) {
+            control->SetFocus();
+            return;
+        }
+    }
+}
+
+void TForm::closed()
+{
+    if (Application)
+        Application->formClosed(this);
+}
+
+namespace {
+
+// The control whose focus widget is focus or holds it, searched depth first.
+TWinControl* controlHolding(const TWinControl* parent, const QWidget* focus)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (!control)
+            continue;
+        if (TWinControl* inner = controlHolding(control, focus))
+            return inner;
+        const QWidget* own = control->FocusWidget();
+        if (own && (own == focus || own->isAncestorOf(focus) || control->Widget()->isAncestorOf(focus)))
+            return control;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TWinControl* TForm::ActiveControl() const
+{
+    const QWidget* focus = window()->focusWidget();
+    return focus ? controlHolding(this, focus) : nullptr;
+}

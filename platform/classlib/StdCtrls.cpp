@@ -1,0 +1,102 @@
+#include "StdCtrls.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+
+TLabel::TLabel(TComponent* owner)
+    : TControl(owner, new QLabel)
+{
+    QLabel* widget = label();
+    widget->setTextFormat(Qt::PlainText);
+    widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    widget->setMargin(0);
+    widget->setIndent(0);
+    widget->setWordWrap(false);
+    adjustSize();
+}
+
+QLabel* TLabel::label() const { return static_cast<QLabel*>(Widget()); }
+
+void TLabel::SetCaption(AnsiString caption)
+{
+    m_caption = std::move(caption);
+    label()->setText(QString::fromStdString(m_caption));
+    adjustSize();
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    m_autoSize = autoSize;
+    adjustSize();
+}
+
+void TLabel::SetWidth(int width)
+{
+    if (!m_autoSize)
+        TControl::SetWidth(width);
+}
+
+void TLabel::SetHeight(int height)
+{
+    if (!m_autoSize)
+        TControl::SetHeight(height);
+}
+
+void TLabel::FontChanged() { adjustSize(); }
+
+void TLabel::adjustSize()
+{
+    if (!m_autoSize)
+        return;
+    // Measured as the text is drawn: one line, the advance of its characters and the font's
+    // line height. An empty caption measures as a space so that the label stays findable.
+    const QFontMetrics metrics(label()->font());
+    const QString text = m_caption.empty() ? QStringLiteral(" ") : label()->text();
+    Widget()->resize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+TButton::TButton(TComponent* owner)
+    : TWinControl(owner, new QPushButton)
+{
+    button()->setAutoDefault(false);
+    QObject::connect(button(), &QPushButton::clicked, button(), [this] {
+        Dispatch([this] {
+            if (OnClick)
+                OnClick(this);
+        });
+    });
+}
+
+QPushButton* TButton::button() const { return static_cast<QPushButton*>(Widget()); }
+
+void TButton::SetCaption(AnsiString caption)
+{
+    m_caption = std::move(caption);
+    button()->setText(QString::fromStdString(m_caption));
+}
+
+void TButton::Click() { button()->click(); }
+
+TCheckBox::TCheckBox(TComponent* owner)
+    : TWinControl(owner, new QCheckBox)
+{
+    QObject::connect(checkBox(), &QCheckBox::toggled, checkBox(), [this] {
+        Dispatch([this] {
+            if (OnClick)
+                OnClick(this);
+        });
+    });
+}
+
+QCheckBox* TCheckBox::checkBox() const { return static_cast<QCheckBox*>(Widget()); }
+
+void TCheckBox::SetCaption(AnsiString caption)
+{
+    m_caption = std::move(caption);
+    checkBox()->setText(QString::fromStdString(m_caption));
+}
+
+bool TCheckBox::Checked() const { return checkBox()->isChecked(); }
+void TCheckBox::SetChecked(bool checked) { checkBox()->setChecked(checked); }

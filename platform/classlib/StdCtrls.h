@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Controls.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// A line of text on the form's background. With AutoSize (the default) it takes the size of its
+// text in its font; an empty caption keeps the size of one space, as the designer shows it.
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* owner);
+
+    const AnsiString& Caption() const { return m_caption; }
+    void SetCaption(AnsiString caption);
+
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool autoSize);
+
+    // While AutoSize is on, the text decides the size and these do nothing.
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+
+protected:
+    void FontChanged() override;
+
+private:
+    QLabel* label() const;
+    void adjustSize();
+
+    AnsiString m_caption;
+    bool m_autoSize = true;
+};
+
+// A push button: OnClick when the user clicks it or presses Space while it has the focus.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+
+    const AnsiString& Caption() const { return m_caption; }
+    void SetCaption(AnsiString caption);
+
+    // Raises OnClick as a click of the user does.
+    void Click();
+
+    TNotifyEvent OnClick;
+
+private:
+    QPushButton* button() const;
+
+    AnsiString m_caption;
+};
+
+// A check box with its caption at the right: OnClick on every change of Checked, by the user or
+// by the program.
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent* owner);
+
+    const AnsiString& Caption() const { return m_caption; }
+    void SetCaption(AnsiString caption);
+
+    bool Checked() const;
+    void SetChecked(bool checked);
+
+    TNotifyEvent OnClick;
+
+private:
+    QCheckBox* checkBox() const;
+
+    AnsiString m_caption;
+};
