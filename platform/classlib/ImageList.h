@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWidget> // Controls.h holds a QPointer<QWidget>, which needs the whole class
+
 #include "Controls.h"
 
 #include <QColor>
@@ -11,9 +13,12 @@
 #include <vector>
 
 // Small images of one size, masked (transparent where nothing is drawn), no background colour.
+// Needs a QGuiApplication for its pixmaps.
 class TImageList : public TComponent {
 public:
     explicit TImageList(TComponent* owner, int width = 16, int height = 16);
+    // Tells every listener that the list goes away (see AddChangeListener).
+    ~TImageList() override;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -35,16 +40,25 @@ public:
     QPixmap Pixmap(int index) const;
     const QList<QPixmap>& Pixmaps() const { return m_images; }
 
-    // Called after every change of the images; the key removes the listener again.
-    void AddChangeListener(const void* key, std::function<void()> listener);
+    // listener is called after every change of the images; freed, if given, once when the image
+    // list is destroyed, after which it forgets the key. One entry per key: adding a key again
+    // replaces its callbacks. The key removes them again; a user that may outlive the image list
+    // removes its key when it goes, one that may not must take the freed call to forget the list.
+    void AddChangeListener(const void* key, std::function<void()> listener, std::function<void()> freed = {});
     void RemoveChangeListener(const void* key);
 
 private:
+    struct Listener {
+        const void* key;
+        std::function<void()> changed;
+        std::function<void()> freed;
+    };
+
     void changed();
 
     int m_width;
     int m_height;
     int m_allocBy = 4;
     QList<QPixmap> m_images;
-    std::vector<std::pair<const void*, std::function<void()>>> m_listeners;
+    std::vector<Listener> m_listeners;
 };

@@ -84,6 +84,8 @@ void TListItems::Clear()
 {
     BeginUpdate();
     m_items.clear();
+    // An owner-data list's rows are its count: deleting them all leaves none.
+    m_ownerDataCount = 0;
     if (m_host)
         m_host->ItemsCountChanged(Count());
     EndUpdate();

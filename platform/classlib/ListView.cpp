@@ -1,0 +1,416 @@
+#include "ListView.h"
+
+#include "Exception.h"
+#include "ImageList.h"
+#include "ListViewControl.h"
+#include "ListViewSource.h"
+
+#include <QByteArray>
+#include <QHeaderView>
+#include <QString>
+
+#include <cassert>
+
+namespace {
+
+QString toQString(const AnsiString& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+AnsiString fromQString(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return AnsiString(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Case-insensitive prefix test of UTF-8 bytes against an ASCII prefix (already lower case). Bytes
+// of multi-byte characters never equal ASCII bytes, so the byte test is exact.
+bool startsWithAscii(const AnsiString& text, const QByteArray& lowerPrefix)
+{
+    if (text.size() < static_cast<size_t>(lowerPrefix.size()))
+        return false;
+    for (qsizetype i = 0; i < lowerPrefix.size(); ++i) {
+        if (asciiLower(text[static_cast<size_t>(i)]) != lowerPrefix[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- TListColumn ----------------------------------------------------------------------------
+
+int TListColumn::Index() const
+{
+    return m_listView->m_columns.IndexOf(this);
+}
+
+void TListColumn::SetCaption(AnsiString caption)
+{
+    m_caption = std::move(caption);
+    m_listView->m_control->setColumnCaption(Index(), toQString(m_caption));
+}
+
+int TListColumn::Width() const
+{
+    // The user may drag the header: the control holds the width that counts.
+    const int index = Index();
+    return index >= 0 ? m_listView->m_control->columnWidth(index) : m_width;
+}
+
+void TListColumn::SetWidth(int width)
+{
+    m_width = width;
+    m_listView->m_control->setColumnWidth(Index(), width);
+}
+
+void TListColumn::SetImageIndex(int imageIndex)
+{
+    if (m_imageIndex == imageIndex)
+        return;
+    m_imageIndex = imageIndex;
+    m_listView->m_control->setColumnImage(Index(), imageIndex);
+}
+
+// ---- TListColumns ---------------------------------------------------------------------------
+
+TListColumn* TListColumns::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+    return m_columns[static_cast<size_t>(index)].get();
+}
+
+TListColumn* TListColumns::Add()
+{
+    m_columns.push_back(std::unique_ptr<TListColumn>(new TListColumn(m_listView)));
+    TListColumn* column = m_columns.back().get();
+    m_listView->m_control->insertColumn(Count() - 1, QString(), column->m_width);
+    m_listView->columnChanged(column);
+    return column;
+}
+
+int TListColumns::IndexOf(const TListColumn* column) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].get() == column)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// ---- TListView::Source ----------------------------------------------------------------------
+
+// What the control paints: the stored items, or the temporary item filled by OnData.
+class TListView::Source : public ListViewSource {
+public:
+    explicit Source(TListView* listView) : m_listView(listView) {}
+
+    ListViewCell cell(int row, int column) override
+    {
+        TListItems& items = m_listView->m_items;
+        if (row < 0 || row >= items.Count() || column < 0)
+            return {};
+        const TListItem* item;
+        if (items.OwnerData()) {
+            // Column 0 comes first for each painted row and builds it; a later column of the same
+            // row reads what that call left. Asked out of order, the row is built first.
+            if (column == 0 || m_listView->m_tempRow != row)
+                item = m_listView->fillOwnerDataItem(row);
+            else
+                item = items.TempItem();
+        } else {
+            item = items.At(row);
+            if (row == m_listView->m_appendedRow)
+                m_listView->m_appendedRow = -1; // painted now: later changes need their own mark
+        }
+        if (column == 0)
+            return ListViewCell{toQString(item->Caption()), item->ImageIndex()};
+        const TStringList* subItems = item->SubItems();
+        if (column - 1 >= subItems->Count())
+            return {};
+        return ListViewCell{toQString((*subItems)[column - 1]), -1};
+    }
+
+    void captionEdited(int row, const QString& text) override
+    {
+        TListItems& items = m_listView->m_items;
+        if (m_listView->m_readOnly || row < 0 || row >= items.Count())
+            return;
+        // Owner data: the edited text lands in the temporary item built for the row, and lasts
+        // until the row is next built.
+        TListItem* item = items.OwnerData() ? m_listView->fillOwnerDataItem(row) : items.At(row);
+        item->SetCaption(fromQString(text));
+    }
+
+    int findCaption(int from, const QString& prefix) override
+    {
+        const TListItems& items = m_listView->m_items;
+        const int count = items.Count();
+        // Owner data would need every row built; the control then finds nothing.
+        if (items.OwnerData() || count <= 0)
+            return -1;
+        if (from < 0 || from >= count)
+            from = 0;
+        const QByteArray utf8 = prefix.toUtf8();
+        bool ascii = true;
+        for (char c : utf8)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        const QByteArray lowerPrefix = utf8.toLower();
+        auto matches = [&](int row) {
+            const AnsiString& caption = items.At(row)->Caption();
+            if (ascii)
+                return startsWithAscii(caption, lowerPrefix);
+            return toQString(caption).startsWith(prefix, Qt::CaseInsensitive);
+        };
+        // Walks the rows: a stored list holds them all anyway, and a search runs per keystroke.
+        for (int i = 0; i < count; ++i) {
+            const int row = static_cast<int>((static_cast<int64_t>(from) + i) % count);
+            if (matches(row))
+                return row;
+        }
+        return -1;
+    }
+
+    void reserveRows(int count) override { m_listView->m_items.Reserve(count); }
+
+private:
+    TListView* m_listView;
+};
+
+// ---- TListView ------------------------------------------------------------------------------
+
+TListView::TListView(TComponent* owner)
+    : TWinControl(owner, new ListViewControl)
+    , m_control(static_cast<ListViewControl*>(Widget()))
+    , m_source(std::make_unique<Source>(this))
+    , m_items(this)
+    , m_columns(this)
+{
+    m_control->setSource(m_source.get());
+    // vsIcon, the default style, shows as list style.
+    m_control->setViewStyle(ListViewControl::ViewStyle::List);
+    m_connections.push_back(QObject::connect(m_control, &ListViewControl::columnClicked, m_control,
+                                             [this](int column) { columnClicked(column); }));
+    m_connections.push_back(QObject::connect(m_control, &ListViewControl::currentRowChanged, m_control,
+                                             [this](int row) { rowNotified(row); }));
+    m_connections.push_back(QObject::connect(m_control, &ListViewControl::selectedRowChanged, m_control,
+                                             [this](int row) { rowNotified(row); }));
+}
+
+TListView::~TListView()
+{
+    for (const auto& connection : m_connections)
+        QObject::disconnect(connection);
+    if (m_smallImages)
+        m_smallImages->RemoveChangeListener(this);
+    // The widget lives on until TControl's destructor; it must not reach the source after now.
+    if (Widget())
+        m_control->setSource(nullptr);
+}
+
+void TListView::SetViewStyle(TViewStyle style)
+{
+    m_viewStyle = style;
+    m_control->setViewStyle(style == vsReport ? ListViewControl::ViewStyle::Report
+                                              : ListViewControl::ViewStyle::List);
+}
+
+void TListView::SetOwnerData(bool ownerData)
+{
+    m_tempRow = -1;
+    m_items.SetOwnerData(ownerData);
+}
+
+void TListView::SetSmallImages(TImageList* images)
+{
+    if (m_smallImages == images)
+        return;
+    if (m_smallImages)
+        m_smallImages->RemoveChangeListener(this);
+    m_smallImages = images;
+    // Either may go first: this list view removes its key when it goes; the image list, when it
+    // goes first, says so and is forgotten.
+    if (m_smallImages) {
+        m_smallImages->AddChangeListener(
+            this, [this] { smallImagesChanged(); },
+            [this] {
+                m_smallImages = nullptr;
+                smallImagesChanged();
+            });
+    }
+    smallImagesChanged();
+}
+
+void TListView::smallImagesChanged()
+{
+    m_control->setSmallImages(m_smallImages ? m_smallImages->Pixmaps() : QList<QPixmap>());
+}
+
+void TListView::SetAllocBy(int allocBy)
+{
+    if (allocBy == m_allocBy)
+        return;
+    m_allocBy = allocBy;
+    m_control->setItemCountHint(allocBy);
+}
+
+void TListView::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_control->setReadOnly(readOnly);
+}
+
+void TListView::SetColumnClick(bool columnClick)
+{
+    m_columnClick = columnClick;
+    m_control->header()->setSectionsClickable(columnClick);
+}
+
+void TListView::SetHideSelection(bool hideSelection)
+{
+    m_hideSelection = hideSelection;
+    m_control->setHideSelection(hideSelection);
+}
+
+int TListView::rowOf(const TListItem* item)
+{
+    if (!item || item->Owner() != &m_items)
+        return -1;
+    if (m_items.OwnerData())
+        return item == m_items.TempItem() ? m_tempRow : -1;
+    const int row = item->Index();
+    return (row >= 0 && row < m_items.Count() && m_items.At(row) == item) ? row : -1;
+}
+
+TListItem* TListView::Selected()
+{
+    const int row = m_control->selectedRow();
+    return row >= 0 && row < m_items.Count() ? m_items.Item(row) : nullptr;
+}
+
+void TListView::SetSelected(TListItem* item)
+{
+    m_control->setSelectedRow(rowOf(item));
+}
+
+TListItem* TListView::ItemFocused()
+{
+    const int row = m_control->currentRow();
+    return row >= 0 && row < m_items.Count() ? m_items.Item(row) : nullptr;
+}
+
+void TListView::SetItemFocused(TListItem* item)
+{
+    m_control->setCurrentRow(rowOf(item));
+}
+
+bool TListView::CustomSort(TLVCompare SortProc, intptr_t lParam)
+{
+    if (m_items.OwnerData() || !SortProc)
+        return false;
+    const int selectedRow = m_control->selectedRow();
+    const int currentRow = m_control->currentRow();
+    TListItem* selected = selectedRow >= 0 && selectedRow < m_items.Count() ? m_items.At(selectedRow) : nullptr;
+    TListItem* focused = currentRow >= 0 && currentRow < m_items.Count() ? m_items.At(currentRow) : nullptr;
+    // Throws on through: TListItems keeps the old order then, and so does the control.
+    m_items.Sort(SortProc, lParam);
+    m_appendedRow = -1;
+    // The rows moved, the items stayed: follow them to their new positions.
+    if (focused && focused->Index() != currentRow)
+        m_control->setCurrentRow(focused->Index());
+    if (selected && selected->Index() != selectedRow)
+        m_control->setSelectedRow(selected->Index());
+    m_control->invalidateAll();
+    return true;
+}
+
+void TListView::Invalidate()
+{
+    m_control->invalidateAll();
+}
+
+void TListView::ItemsCountChanged(int count)
+{
+    const int oldCount = m_control->itemCount();
+    // Only the new or removed rows in view need painting.
+    m_control->setItemCount(count, ListViewControl::NoInvalidateAll);
+    m_appendedRow = count == oldCount + 1 ? count - 1 : -1;
+}
+
+void TListView::ItemsOwnerDataCountSet(int count)
+{
+    m_tempRow = -1;
+    m_control->setItemCount(count, ListViewControl::NoInvalidateAll);
+}
+
+void TListView::ItemsCountHint(int count)
+{
+    m_control->setItemCountHint(count);
+}
+
+void TListView::ItemChanged(int index)
+{
+    if (index != m_appendedRow)
+        m_control->invalidateRow(index);
+}
+
+void TListView::ItemsUpdateSuspended(bool suspended)
+{
+    if (suspended)
+        m_control->suspendRedraw();
+    else
+        m_control->resumeRedraw();
+}
+
+TListItem* TListView::ItemsOwnerDataItem(int index)
+{
+    return fillOwnerDataItem(index);
+}
+
+TListItem* TListView::fillOwnerDataItem(int index)
+{
+    // One temporary item for every request: only what the request carries is reset. The control
+    // hands no item data and no text buffer; the image and the indent are not asked for, so they
+    // stay as the last call left them.
+    TListItem* item = m_items.TempItem();
+    item->SetIndex(index);
+    item->SetData(nullptr);
+    item->SubItems()->Clear();
+    item->SetCaption(AnsiString());
+    m_tempRow = index;
+    if (OnData)
+        Dispatch([&] { OnData(this, item); });
+    return item;
+}
+
+void TListView::rowNotified(int row)
+{
+    // A change of a row's focus or selection is a notice about that row: an owner-data list
+    // builds it, as the program may look at it.
+    if (m_items.OwnerData() && row >= 0 && row < m_items.Count())
+        fillOwnerDataItem(row);
+}
+
+void TListView::columnClicked(int column)
+{
+    if (!m_columnClick || !OnColumnClick || column < 0 || column >= m_columns.Count())
+        return;
+    TListColumn* clicked = m_columns.Items(column);
+    Dispatch([&] { OnColumnClick(this, clicked); });
+}
+
+void TListView::columnChanged(TListColumn* column)
+{
+    const int index = column->Index();
+    assert(index >= 0 && "a column belongs to its list view's Columns");
+    m_control->setColumnCaption(index, toQString(column->Caption()));
+    m_control->setColumnWidth(index, column->m_width);
+    m_control->setColumnImage(index, column->ImageIndex());
+}

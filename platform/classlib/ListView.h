@@ -3,6 +3,8 @@
 #include "Controls.h"
 #include "ListItems.h"
 
+#include <QMetaObject>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +34,7 @@ public:
 
 private:
     friend class TListColumns;
+    friend class TListView;
     explicit TListColumn(TListView* listView) : m_listView(listView) {}
 
     TListView* m_listView;
@@ -93,19 +96,24 @@ public:
     // MultiSelect must stay false.
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
+    // Headers act as buttons and raise OnColumnClick; without it they are plain labels.
     bool ColumnClick() const { return m_columnClick; }
-    void SetColumnClick(bool columnClick) { m_columnClick = columnClick; }
+    void SetColumnClick(bool columnClick);
     bool HideSelection() const { return m_hideSelection; }
     void SetHideSelection(bool hideSelection);
 
     // The selected and the focused item (in an owner-data list, the temporary item filled for that
-    // row), or nullptr.
+    // row, which raises OnData), or nullptr. Setting nullptr clears; an item of another list, or
+    // a temporary item that holds no row, counts as nullptr.
     TListItem* Selected();
     void SetSelected(TListItem* item);
     TListItem* ItemFocused();
+    void SetItemFocused(TListItem* item);
 
     // Sorts the stored items with SortProc, handing lParam to every call; returns whether it sorted
-    // (never in an owner-data list). Equal items keep their order; the selected item stays selected.
+    // (never in an owner-data list, nor without a SortProc). Equal items keep their order; the
+    // selected and the focused item stay so. An exception out of SortProc leaves the list as it was
+    // and goes on to the caller.
     bool CustomSort(TLVCompare SortProc, intptr_t lParam);
 
     // Marks the whole list view for repainting.
@@ -118,6 +126,7 @@ public:
 
 private:
     friend class TListColumn;
+    friend class TListColumns;
     class Source;
 
     // TListItemsHost
@@ -130,11 +139,27 @@ private:
 
     // Prepares the temporary item for row index and raises OnData.
     TListItem* fillOwnerDataItem(int index);
+    // The row an item stands for in this list, or -1.
+    int rowOf(const TListItem* item);
+    // Hands all of a column's settings to the control.
     void columnChanged(TListColumn* column);
+    void smallImagesChanged();
+    void rowNotified(int row);
+    void columnClicked(int column);
 
     ListViewControl* m_control;
     std::unique_ptr<Source> m_source;
+    // Cut before the members go: the control outlives them inside TControl's destructor.
+    std::vector<QMetaObject::Connection> m_connections;
     TListItems m_items;
+    // The row the temporary item was last filled for, -1 for none: a column >= 1 asked of another
+    // row builds that row first.
+    int m_tempRow = -1;
+    // The row just appended, which the count change has marked for repainting if it is in view:
+    // the item's first changes (image, caption) need no mark of their own. Forgotten when the
+    // control paints the row or the count changes otherwise. Saves two calls into the control per
+    // appended row of a fill.
+    int m_appendedRow = -1;
     TListColumns m_columns;
     TViewStyle m_viewStyle = vsIcon;
     TImageList* m_smallImages = nullptr;

@@ -45,6 +45,11 @@ public:
     // bounded, so a hint never fails.
     void setItemCountHint(int count);
 
+    // setItemCount() defers the scroll bar ranges to the next pass of the event loop (a fill sets
+    // the count once per appended row). This brings them up to date now; painting, resizing,
+    // scrolling, input and the geometry functions below call it themselves.
+    void updateScrollBars();
+
     // Marks one row (if in view) or the whole control for repainting; neither paints by itself.
     void invalidateRow(int row);
     void invalidateAll();
@@ -88,18 +93,32 @@ public:
 
     // Geometry in viewport coordinates, computed, never stored per row.
     int rowHeightPx() const;
+    // The width of every column in list style (it does not depend on the captions).
+    int listColumnWidthPx() const;
     QRect rowRect(int row) const;             // empty when the row is not in view
     QRect cellRect(int row, int column) const; // empty when not in view
     int rowAt(const QPoint& viewportPos) const; // -1 where there is no row
     // The rows in view: first, and one past the last.
     std::pair<int, int> visibleRows() const;
 
+    // The cell as the source gives it; an empty cell outside the rows and columns or without a
+    // source. For readers from outside such as accessibility; painting asks the source itself.
+    ListViewCell cell(int row, int column) const;
+
+    // With hideSelection (the default) the selected row is highlighted only while the control or
+    // its editor has the focus; without it, in the inactive colours otherwise.
+    bool hideSelection() const;
+    void setHideSelection(bool hide);
+
     // In-place editing of a row's caption: F2 or a click on the already selected row starts it;
     // Enter or leaving the editor ends it (the source gets the text), Esc cancels.
     void editRow(int row);
     bool isEditing() const;
     int editedRow() const; // -1 when not editing
-    QLineEdit* editor() const;
+    QLineEdit* editor() const; // the open editor, nullptr when not editing
+    // A read-only control opens no editor; switching it on cancels an open one.
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
 
 signals:
     void columnClicked(int column);
@@ -116,11 +135,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Private;

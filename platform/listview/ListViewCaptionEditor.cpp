@@ -1,0 +1,106 @@
+#include "ListViewCaptionEditor.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+
+ListViewCaptionEditor::ListViewCaptionEditor(QWidget* viewport, QWidget* control)
+    : m_viewport(viewport)
+    , m_control(control)
+{
+}
+
+ListViewCaptionEditor::~ListViewCaptionEditor()
+{
+    // The line edit outlives this inside its parent's destructor; its last focus-out must not
+    // come here.
+    if (m_lineEdit)
+        m_lineEdit->removeEventFilter(this);
+}
+
+QLineEdit* ListViewCaptionEditor::lineEdit() const
+{
+    return isOpen() ? m_lineEdit.data() : nullptr;
+}
+
+bool ListViewCaptionEditor::hasFocus() const
+{
+    return isOpen() && m_lineEdit && m_lineEdit->hasFocus();
+}
+
+void ListViewCaptionEditor::open(int row, const QString& text)
+{
+    if (!m_lineEdit) {
+        m_lineEdit = new QLineEdit(m_viewport);
+        m_lineEdit->setFrame(m_control->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, m_control));
+        m_lineEdit->setAutoFillBackground(true);
+        m_lineEdit->installEventFilter(this);
+    }
+    m_row = row;
+    m_lineEdit->setText(text);
+    m_lineEdit->selectAll();
+    m_lineEdit->show();
+    m_lineEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void ListViewCaptionEditor::place(const QRect& rect)
+{
+    if (!isOpen() || !m_lineEdit)
+        return;
+    if (rect.isEmpty())
+        m_lineEdit->move(-m_lineEdit->width() - 1, -m_lineEdit->height() - 1);
+    else
+        m_lineEdit->setGeometry(rect);
+}
+
+void ListViewCaptionEditor::close(End how)
+{
+    if (!isOpen())
+        return;
+    const int row = m_row;
+    m_row = -1; // first: hiding the line edit below sends its focus-out again
+    const QString text = m_lineEdit ? m_lineEdit->text() : QString();
+    if (m_lineEdit) {
+        // A focus that went elsewhere stays there; from the editor it goes back to the control.
+        if (m_lineEdit->hasFocus())
+            m_control->setFocus(Qt::OtherFocusReason);
+        m_lineEdit->hide();
+    }
+    emit finished(row, text, how == End::Commit);
+}
+
+bool ListViewCaptionEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_lineEdit || !isOpen())
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // the editor's keys, not a window's shortcuts
+            return true;
+        }
+        close(key == Qt::Key_Escape ? End::Cancel : End::Commit);
+        return true;
+    }
+    case QEvent::FocusIn:
+        emit focusChanged();
+        return false;
+    case QEvent::FocusOut: {
+        // A popup (the line edit's context menu) or a switch to another window keeps the edit
+        // open, as in Qt's item views; any other loss of the focus ends it with the text.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            close(End::Commit);
+        emit focusChanged();
+        return false;
+    }
+    default:
+        return false;
+    }
+}

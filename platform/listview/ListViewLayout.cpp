@@ -1,0 +1,27 @@
+#include "ListViewLayout.h"
+
+#include <algorithm>
+
+int ListViewLayout::rowsInViewCeil() const
+{
+    const int heightPx = m_geometry.viewportSizePx.height();
+    return heightPx > 0 ? (heightPx + m_geometry.rowHeightPx - 1) / m_geometry.rowHeightPx : 0;
+}
+
+int ListViewLayout::pageTarget(int current, bool up) const
+{
+    const int count = m_geometry.itemCount;
+    if (count <= 0)
+        return -1;
+    auto [first, end] = wholeRows();
+    const int last = std::max(first, end - 1);
+    // One page is the distance between the first and the last whole row, so the row at one edge
+    // of the view ends at the other.
+    const qint64 page = std::max(1, last - first);
+    qint64 target;
+    if (up)
+        target = (current > first && current <= last) ? first : current - page;
+    else
+        target = (current >= first && current < last) ? last : current + page;
+    return static_cast<int>(std::clamp<qint64>(target, 0, count - 1));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ListViewLayout.h"
+
+// Report style: one row per line under the header, scrolled vertically in whole rows (vertical
+// value = top row) and horizontally in pixels. A row spans the columns, not the whole viewport.
+class ReportLayout final : public ListViewLayout {
+public:
+    using ListViewLayout::ListViewLayout;
+
+    ListViewScrollRange verticalRange() const override;
+    ListViewScrollRange horizontalRange() const override;
+    int topRow() const override;
+    std::pair<int, int> visibleRows() const override;
+    std::pair<int, int> wholeRows() const override;
+    QRect rowRect(int row) const override;
+    int rowAt(const QPoint& pos) const override;
+    QRect rangeRect(int first, int end) const override;
+    ListViewScrollValues scrollValuesFor(int row) const override;
+
+    // The rows wholly in view, at least 1: the vertical page.
+    int wholeRowsInView() const;
+    // The pixel offset of the columns, clamped to the horizontal range.
+    int horizontalOffsetPx() const;
+
+private:
+    int maxTopRow() const;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TListView;
+
+// A list view as the form lays one out (report style, four columns of 50 px, 241 x 273), shown and
+// painted once, with nothing in it yet.
+std::unique_ptr<TListView> MakeShownListView(bool ownerData);
+
+// Frees what benchmarks share across runs (shown widgets among them) once all have run, while the
+// QApplication still exists; main calls RunAtBenchmarksEnd().
+void AtBenchmarksEnd(std::function<void()> release);
+void RunAtBenchmarksEnd();
+
+// Heap bytes in use (small blocks and mapped ones), from the allocator's own count.
+size_t HeapBytesInUse();
+
+// Runs the event loop's pending work (the paint after a fill) and adds up how long it took, for
+// benchmarks that keep it out of their time but report it.
+class PaintClock {
+public:
+    void processEvents();
+    double averageMs(int64_t iterations) const
+    {
+        return iterations > 0 ? std::chrono::duration<double, std::milli>(m_total).count() / iterations : 0;
+    }
+
+private:
+    std::chrono::steady_clock::duration m_total{};
+};

@@ -1,0 +1,212 @@
+// The class library's list view: stored fill, owner-data count and scrolling, custom sort, memory.
+#include "BenchSupport.h"
+
+#include "Collate.h"
+#include "ListView.h"
+#include "ListViewControl.h"
+#include "TestRow.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <map>
+#include <numeric>
+#include <random>
+
+namespace {
+
+// The fill as "Populate!" does it with both options off: delete the rows, append and fill each
+// with repainting on. The time is the fill's, as the program measures it; the paint that follows
+// from the event loop is outside it, in the counter paint_ms.
+void BM_StoredFill(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    auto lv = MakeShownListView(false);
+    TListItems* items = lv->Items();
+    // Every timed fill deletes as many rows as it appends, the first one too.
+    for (int n = 0; n < rows; ++n)
+        PutTestRow(*items->Add(), n);
+    QCoreApplication::processEvents();
+    PaintClock paint;
+    std::chrono::steady_clock::duration clearing{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        items->Clear();
+        clearing += std::chrono::steady_clock::now() - start;
+        for (int n = 0; n < rows; ++n)
+            PutTestRow(*items->Add(), n);
+        state.PauseTiming();
+        paint.processEvents();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["paint_ms"] = paint.averageMs(state.iterations());
+    // The deletion of the previous rows, inside the time.
+    state.counters["clear_ms"] = std::chrono::duration<double, std::milli>(clearing).count() / state.iterations();
+}
+BENCHMARK(BM_StoredFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Heap taken per stored row: the item, its texts and the list's pointer to it.
+void BM_StoredRowMemory(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    double bytesPerRow = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lv = MakeShownListView(false);
+        const size_t before = HeapBytesInUse();
+        state.ResumeTiming();
+        for (int n = 0; n < rows; ++n)
+            PutTestRow(*lv->Items()->Add(), n);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        bytesPerRow = static_cast<double>(HeapBytesInUse() - before) / rows;
+        lv.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_row"] = bytesPerRow;
+}
+BENCHMARK(BM_StoredRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct OwnerDataList {
+    std::unique_ptr<TListView> lv = MakeShownListView(true);
+    int64_t dataCalls = 0;
+
+    OwnerDataList()
+    {
+        lv->OnData = [this](TObject*, TListItem* item) {
+            ++dataCalls;
+            PutTestRow(*item, item->Index());
+        };
+    }
+    void paint() { lv->Control()->viewport()->repaint(); }
+};
+
+// What the item-count spin edit does to the owner-data list: set the count, ask for a repaint of
+// the whole list, and the paint that follows.
+void BM_OwnerDataCount(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    OwnerDataList list;
+    list.lv->Items()->SetCount(10000);
+    list.paint();
+    const size_t before = HeapBytesInUse();
+    list.dataCalls = 0;
+    for (auto _ : state) {
+        list.lv->Items()->SetCount(count);
+        list.lv->Invalidate();
+        list.paint();
+        state.PauseTiming();
+        list.lv->Items()->SetCount(10000);
+        state.ResumeTiming();
+    }
+    state.counters["ondata_calls_per_paint"] = static_cast<double>(list.dataCalls) / state.iterations();
+    state.counters["heap_bytes_added"] = static_cast<double>(HeapBytesInUse()) - static_cast<double>(before);
+}
+BENCHMARK(BM_OwnerDataCount)->Arg(INT_MAX)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_OwnerDataScrollToEnd(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    OwnerDataList list;
+    list.lv->Items()->SetCount(count);
+    list.paint();
+    int64_t calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.lv->Control()->scrollToRow(0);
+        list.paint();
+        list.dataCalls = 0;
+        state.ResumeTiming();
+        list.lv->Control()->scrollToRow(count - 1);
+        list.paint();
+        calls += list.dataCalls;
+    }
+    if (list.lv->Control()->visibleRows().second != count)
+        state.SkipWithError("the last row is not in view");
+    state.counters["ondata_calls_per_paint"] = static_cast<double>(calls) / state.iterations();
+}
+BENCHMARK(BM_OwnerDataScrollToEnd)->Arg(INT_MAX)->Unit(benchmark::kMillisecond);
+
+int CompareCaptions(TListItem* item1, TListItem* item2, intptr_t)
+{
+    return AnsiCompareStr(item1->Caption(), item2->Caption());
+}
+
+// The shuffled order back: each item's Data holds its position in it.
+int CompareShuffledPositions(TListItem* item1, TListItem* item2, intptr_t)
+{
+    const auto position1 = reinterpret_cast<intptr_t>(item1->Data());
+    const auto position2 = reinterpret_cast<intptr_t>(item2->Data());
+    return (position1 > position2) - (position1 < position2);
+}
+
+// One shown list of test rows in shuffled order, shared by the sort and its baseline, so both sort
+// the same items at the same addresses.
+struct ShuffledList {
+    std::unique_ptr<TListView> lv = MakeShownListView(false);
+    std::vector<TListItem*> shuffled;
+
+    explicit ShuffledList(int rows)
+    {
+        std::vector<int> numbers(static_cast<size_t>(rows));
+        std::iota(numbers.begin(), numbers.end(), 0);
+        std::shuffle(numbers.begin(), numbers.end(), std::mt19937(42));
+        TListItems* items = lv->Items();
+        items->BeginUpdate();
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            TListItem* item = items->Add();
+            PutTestRow(*item, numbers[i]);
+            item->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+            shuffled.push_back(item);
+        }
+        items->EndUpdate();
+        QCoreApplication::processEvents();
+    }
+
+    static ShuffledList& of(int rows)
+    {
+        static std::map<int, std::unique_ptr<ShuffledList>> lists;
+        auto& list = lists[rows];
+        if (!list) {
+            list = std::make_unique<ShuffledList>(rows);
+            AtBenchmarksEnd([rows] { lists.erase(rows); });
+        }
+        return *list;
+    }
+};
+
+void BM_SortByCaption(benchmark::State& state)
+{
+    ShuffledList& list = ShuffledList::of(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.lv->CustomSort(CompareShuffledPositions, 0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list.lv->CustomSort(CompareCaptions, 0));
+    }
+}
+BENCHMARK(BM_SortByCaption)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The peer of BM_SortByCaption: the same items, the same comparison, std::stable_sort.
+void BM_BaselineSort(benchmark::State& state)
+{
+    ShuffledList& list = ShuffledList::of(static_cast<int>(state.range(0)));
+    std::vector<TListItem*> order;
+    for (auto _ : state) {
+        state.PauseTiming();
+        order = list.shuffled;
+        state.ResumeTiming();
+        std::stable_sort(order.begin(), order.end(), [](TListItem* a, TListItem* b) {
+            return AnsiCompareStr(a->Caption(), b->Caption()) < 0;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+BENCHMARK(BM_BaselineSort)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

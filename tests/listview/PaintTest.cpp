@@ -1,0 +1,323 @@
+// What the control paints (what it asks the source for), for small and huge counts, under redraw
+// suspension and count changes.
+
+#include "ListViewFixture.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <string>
+
+namespace {
+
+using Rows = std::vector<int>;
+
+Rows rowRange(int first, int end)
+{
+    Rows rows;
+    for (int row = first; row < end; ++row)
+        rows.push_back(row);
+    return rows;
+}
+
+bool isUniform(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+using ListViewPaintTest = ListViewFixture;
+
+TEST_F(ListViewPaintTest, PaintAsksForTheVisibleRowsOnlyColumnZeroFirst)
+{
+    struct Case {
+        std::string name;
+        int count;
+        int scrollTo; // -1: stay at the top
+    };
+    const std::vector<Case> cases = {
+        {"fewer rows than fit", 5, -1},
+        {"a hundred rows", 100, -1},
+        {"ten million, in the middle", 10'000'000, 5'000'000},
+        {"ten million, at the end", 10'000'000, 9'999'999},
+        {"2^31-1, at the start", INT_MAX, -1},
+        {"2^31-1, at the end", INT_MAX, INT_MAX - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->setItemCount(0);
+        control->setItemCount(c.count);
+        if (c.scrollTo >= 0)
+            control->scrollToRow(c.scrollTo);
+        const int top = control->topRow();
+        const int end = static_cast<int>(std::min<qint64>(c.count, qint64(top) + rowsInViewCeil()));
+        EXPECT_EQ(paintAll(), CountingSource::rowsInOrder(top, end, kColumns));
+        if (c.scrollTo >= 0) {
+            EXPECT_LT(c.scrollTo, end);
+        }
+    }
+}
+
+TEST_F(ListViewPaintTest, EndOf2To31MinusOneShowsTheLastRow)
+{
+    const int whole = control->viewport()->height() / control->rowHeightPx();
+    const int last = INT_MAX - 1; // 2147483646
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "End key" : "scrollToRow");
+        control->setItemCount(0);
+        control->setItemCount(INT_MAX);
+        if (byKey)
+            QTest::keyClick(control, Qt::Key_End);
+        else
+            control->scrollToRow(last);
+        EXPECT_EQ(control->topRow(), INT_MAX - whole);
+        EXPECT_EQ(control->verticalScrollBar()->value(), INT_MAX - whole);
+        EXPECT_EQ(control->verticalScrollBar()->maximum(), INT_MAX - whole);
+        EXPECT_EQ(control->rowAt(pointInRow(whole - 1)), last);
+        const QRect lastRect = control->rowRect(last);
+        EXPECT_FALSE(lastRect.isEmpty());
+        EXPECT_LE(lastRect.bottom(), control->viewport()->height() - 1) << "wholly in view";
+        EXPECT_EQ(control->rowAt(pointInRow(whole)), -1) << "nothing below the last row";
+        if (byKey) {
+            EXPECT_EQ(control->currentRow(), last);
+            EXPECT_EQ(control->selectedRow(), last);
+        }
+        const std::vector<int> painted = [&] {
+            paintAll();
+            return source.captionRows();
+        }();
+        EXPECT_EQ(painted, rowRange(INT_MAX - whole, INT_MAX));
+    }
+}
+
+TEST_F(ListViewPaintTest, NegativeCountIsAnEmptyList)
+{
+    control->setItemCount(10);
+    QSignalSpy counts(control, &ListViewControl::itemCountChanged);
+    control->setItemCount(-5);
+    EXPECT_EQ(control->itemCount(), 0);
+    ASSERT_EQ(counts.size(), 1);
+    EXPECT_EQ(counts[0][0].toInt(), 0);
+    EXPECT_TRUE(paintAll().empty());
+    EXPECT_EQ(control->rowAt(pointInRow(0)), -1);
+    EXPECT_TRUE(control->rowRect(0).isEmpty());
+    EXPECT_EQ(control->visibleRows(), std::make_pair(0, 0));
+    EXPECT_EQ(control->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(ListViewPaintTest, SuspendedRedrawPaintsNothingUntilTheOutermostResume)
+{
+    control->setItemCount(100);
+    flushPaints();
+    const QImage header = control->header()->viewport()->grab().toImage();
+    ASSERT_FALSE(isUniform(header)) << "the header shows its captions";
+
+    control->suspendRedraw();
+    control->suspendRedraw();
+    EXPECT_TRUE(control->isRedrawSuspended());
+    control->setItemCount(200);
+    control->setColumnCaption(1, QStringLiteral("changed"));
+    control->invalidateAll();
+    EXPECT_TRUE(paintAll().empty());
+    EXPECT_TRUE(isUniform(control->header()->viewport()->grab().toImage())) << "the header paints nothing";
+
+    control->resumeRedraw();
+    EXPECT_TRUE(control->isRedrawSuspended());
+    flushPaints();
+    EXPECT_TRUE(source.requests.empty()) << "the inner resume repaints nothing";
+
+    int headerPaints = 0;
+    struct PaintCounter : QObject {
+        int* paints;
+        explicit PaintCounter(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*paints;
+            return false;
+        }
+    } counter(&headerPaints);
+    control->header()->viewport()->installEventFilter(&counter);
+
+    control->resumeRedraw();
+    EXPECT_FALSE(control->isRedrawSuspended());
+    EXPECT_TRUE(source.requests.empty()) << "resuming only marks for repainting";
+    flushPaints();
+    EXPECT_EQ(source.captionRows(), rowRange(0, rowsInViewCeil())) << "each row in view once";
+    EXPECT_GE(headerPaints, 1) << "the header is repainted too";
+    control->header()->viewport()->removeEventFilter(&counter);
+
+    control->resumeRedraw(); // unmatched: no effect
+    EXPECT_FALSE(control->isRedrawSuspended());
+}
+
+TEST_F(ListViewPaintTest, CountChangesRepaintOnlyWhatTheFlagAllows)
+{
+    using Flag = ListViewControl::ItemCountFlag;
+    struct Case {
+        std::string name;
+        int from;
+        int to;
+        int flags;
+        Rows painted; // filled below where it depends on the view
+    };
+    const int inView = rowsInViewCeil();
+    const std::vector<Case> cases = {
+        {"append in view: the new row", 3, 4, Flag::NoInvalidateAll, {3}},
+        {"append in view without the flag: all", 3, 4, 0, rowRange(0, 4)},
+        {"append out of view: nothing", 1000, 1001, Flag::NoInvalidateAll, {}},
+        {"append out of view without the flag: the view", 1000, 1001, 0, rowRange(0, inView)},
+        {"remove in view: the rows left stay", 5, 3, Flag::NoInvalidateAll, {}},
+        {"same count without the flag: the view", 50, 50, 0, rowRange(0, inView)},
+        {"same count with the flag: nothing", 50, 50, Flag::NoInvalidateAll, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->setItemCount(c.from);
+        flushPaints();
+        source.clear();
+        control->setItemCount(c.to, c.flags);
+        flushPaints();
+        EXPECT_EQ(source.captionRows(), c.painted);
+    }
+}
+
+TEST_F(ListViewPaintTest, FillRowByRowPaintsEachRowInViewOnce)
+{
+    control->setItemCount(0);
+    flushPaints();
+    source.clear();
+    QSignalSpy counts(control, &ListViewControl::itemCountChanged);
+    for (int n = 0; n < 1000; ++n)
+        control->setItemCount(n + 1, ListViewControl::NoInvalidateAll);
+    EXPECT_EQ(counts.size(), 1000);
+    EXPECT_TRUE(source.requests.empty()) << "setting the count paints nothing by itself";
+    flushPaints();
+    EXPECT_EQ(source.captionRows(), rowRange(0, rowsInViewCeil()));
+    const int whole = control->viewport()->height() / control->rowHeightPx();
+    EXPECT_EQ(control->verticalScrollBar()->maximum(), 1000 - whole);
+}
+
+TEST_F(ListViewPaintTest, DeferredScrollBarRangeIsRightWhenLookedAt)
+{
+    const int whole = control->viewport()->height() / control->rowHeightPx();
+    struct Case {
+        std::string name;
+        std::function<void()> look;
+    };
+    const std::vector<Case> cases = {
+        {"topRow", [&] { (void)control->topRow(); }},
+        {"rowAt", [&] { (void)control->rowAt(pointInRow(0)); }},
+        {"visibleRows", [&] { (void)control->visibleRows(); }},
+        {"scrollToRow", [&] { control->scrollToRow(0); }},
+        {"the event loop", [] { QCoreApplication::processEvents(); }},
+        {"a key", [&] { QTest::keyClick(control, Qt::Key_Home); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->setItemCount(0);
+        for (int n = 0; n < 500; ++n)
+            control->setItemCount(n + 1, ListViewControl::NoInvalidateAll);
+        c.look();
+        EXPECT_EQ(control->verticalScrollBar()->maximum(), 500 - whole);
+    }
+}
+
+TEST_F(ListViewPaintTest, ShrinkingBelowTheTopRowScrollsUpAtOnce)
+{
+    control->setItemCount(1000);
+    control->scrollToRow(999);
+    ASSERT_GT(control->verticalScrollBar()->value(), 0);
+    control->setItemCount(5, ListViewControl::NoInvalidateAll);
+    EXPECT_EQ(control->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(control->topRow(), 0);
+    EXPECT_EQ(paintAll(), CountingSource::rowsInOrder(0, 5, kColumns));
+}
+
+TEST_F(ListViewPaintTest, ShrinkingDropsSelectionAndFocusBeyondTheEnd)
+{
+    struct Case {
+        std::string name;
+        int row;
+        int newCount;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"beyond the end", 4, 3, -1},
+        {"the last row left", 2, 3, 2},
+        {"to empty", 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->setItemCount(10);
+        control->setCurrentRow(c.row);
+        control->setSelectedRow(c.row);
+        QSignalSpy selected(control, &ListViewControl::selectedRowChanged);
+        QSignalSpy current(control, &ListViewControl::currentRowChanged);
+        control->setItemCount(c.newCount, ListViewControl::NoInvalidateAll);
+        EXPECT_EQ(control->selectedRow(), c.expected);
+        EXPECT_EQ(control->currentRow(), c.expected);
+        const int changes = c.expected == c.row ? 0 : 1;
+        EXPECT_EQ(selected.size(), changes);
+        EXPECT_EQ(current.size(), changes);
+    }
+}
+
+TEST_F(ListViewPaintTest, CountHintIsBoundedAndForwarded)
+{
+    struct Case {
+        int hint;
+        int reserved;
+    };
+    for (const Case& c : std::vector<Case>{{-5, 0}, {0, 0}, {1000, 1000}, {1 << 22, 1 << 22}, {INT_MAX, 1 << 22}}) {
+        SCOPED_TRACE(c.hint);
+        source.clear();
+        control->setItemCountHint(c.hint);
+        EXPECT_EQ(source.reserved, std::vector<int>{c.reserved});
+    }
+    EXPECT_EQ(control->itemCount(), 0) << "a hint is no count";
+    control->setSource(nullptr);
+    control->setItemCountHint(100); // no source: nothing to tell
+}
+
+TEST_F(ListViewPaintTest, InvalidateRowRepaintsThatRowOnly)
+{
+    control->setItemCount(100);
+    flushPaints();
+    source.clear();
+    control->invalidateRow(2);
+    control->invalidateRow(500); // out of view
+    control->invalidateRow(-1);
+    flushPaints();
+    EXPECT_EQ(source.captionRows(), Rows{2});
+}
+
+TEST_F(ListViewPaintTest, ListStylePaintsColumnZeroOfTheRowsInView)
+{
+    control->setItemCount(INT_MAX);
+    control->setViewStyle(ListViewControl::ViewStyle::List);
+    EXPECT_FALSE(control->header()->isVisible());
+    const int rowsPerColumn = control->viewport()->height() / control->rowHeightPx();
+    const int columnsInView =
+        (control->viewport()->width() + control->listColumnWidthPx() - 1) / control->listColumnWidthPx();
+    const std::vector<CellRequest> painted = paintAll();
+    EXPECT_EQ(painted, CountingSource::rowsInOrder(0, rowsPerColumn * columnsInView, 1));
+
+    QTest::keyClick(control, Qt::Key_End);
+    EXPECT_EQ(control->currentRow(), INT_MAX - 1);
+    const QRect last = control->rowRect(INT_MAX - 1);
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_TRUE(control->viewport()->rect().contains(last.center()));
+    EXPECT_EQ(control->rowAt(last.center()), INT_MAX - 1);
+    const int lastColumn = (INT_MAX - 1) / rowsPerColumn;
+    const int wholeColumns = control->viewport()->width() / control->listColumnWidthPx();
+    EXPECT_EQ(control->horizontalScrollBar()->value(), lastColumn - wholeColumns + 1);
+}
