@@ -82,6 +82,8 @@ public:
     const QList<QPixmap>& smallImages() const;
 
     // One selected row and one focused (current) row; -1 for none. Out-of-range rows count as -1.
+    // A mouse press on a row selects and focuses it; on empty space it deselects and keeps the
+    // focused row. The signals come only on a change.
     int selectedRow() const;
     void setSelectedRow(int row);
     int currentRow() const;
@@ -111,7 +113,8 @@ public:
     void setHideSelection(bool hide);
 
     // In-place editing of a row's caption: F2 or a click on the already selected row starts it;
-    // Enter or leaving the editor ends it (the source gets the text), Esc cancels.
+    // Enter or leaving the editor ends it (the source gets the text), Esc cancels. Scrolling keeps
+    // the edit open on its row; a style change ends it with the text.
     void editRow(int row);
     bool isEditing() const;
     int editedRow() const; // -1 when not editing
