@@ -62,7 +62,7 @@ private:
     {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && byte < 0x7F)
-            return "'" + AnsiString(1, c) + "'";
+            return AnsiString{'\'', c, '\''};
         static const char hex[] = "0123456789ABCDEF";
         return AnsiString("0x") + hex[byte >> 4] + hex[byte & 15];
     }
