@@ -34,7 +34,41 @@ TListItems::TListItems(TListItemsHost* host)
     m_tempItem.m_notifies = false;
 }
 
-TListItems::~TListItems() = default;
+struct TListItems::Block {
+    alignas(TListItem) unsigned char storage[BlockItems * sizeof(TListItem)];
+
+    TListItem* slot(size_t index) { return reinterpret_cast<TListItem*>(storage) + index; }
+};
+
+void TListItems::BlockDeleter::operator()(Block* block) const
+{
+    delete block;
+}
+
+TListItems::~TListItems()
+{
+    destroyItems();
+}
+
+TListItem* TListItems::makeItem()
+{
+    if (m_lastBlockUsed == BlockItems) {
+        m_blocks.emplace_back(new Block);
+        m_lastBlockUsed = 0;
+    }
+    TListItem* item = new (m_blocks.back()->slot(m_lastBlockUsed)) TListItem(this);
+    ++m_lastBlockUsed;
+    return item;
+}
+
+void TListItems::destroyItems()
+{
+    for (TListItem* item : m_items)
+        item->~TListItem();
+    m_items.clear();
+    m_blocks.clear();
+    m_lastBlockUsed = BlockItems;
+}
 
 void TListItems::SetOwnerData(bool ownerData)
 {
@@ -71,10 +105,12 @@ TListItem* TListItems::Add()
         throw EInvalidOperation("Cannot add items to an owner-data list");
     if (m_items.size() >= static_cast<size_t>(std::numeric_limits<int>::max()))
         throw EInvalidOperation("Too many items in the list");
-    auto item = std::make_unique<TListItem>(this);
-    item->m_index = static_cast<int>(m_items.size());
-    TListItem* added = item.get();
-    m_items.push_back(std::move(item));
+    // Room in the position list first: if that fails, no item is left half-made.
+    if (m_items.size() == m_items.capacity())
+        m_items.reserve(m_items.empty() ? 16 : m_items.size() * 2);
+    TListItem* added = makeItem();
+    added->m_index = static_cast<int>(m_items.size());
+    m_items.push_back(added);
     if (m_host)
         m_host->ItemsCountChanged(static_cast<int>(m_items.size()));
     return added;
@@ -83,7 +119,7 @@ TListItem* TListItems::Add()
 void TListItems::Clear()
 {
     BeginUpdate();
-    m_items.clear();
+    destroyItems();
     // An owner-data list's rows are its count: deleting them all leaves none.
     m_ownerDataCount = 0;
     if (m_host)
@@ -192,17 +228,12 @@ void TListItems::Sort(TLVCompare compare, intptr_t lParam)
         return;
     // Sort plain pointers and take the new order over only at the end: an exception out of compare
     // then leaves the list as it was.
-    std::vector<ItemPtr> order(m_items.size());
-    for (size_t i = 0; i < m_items.size(); ++i)
-        order[i] = m_items[i].get();
+    std::vector<ItemPtr> order = m_items;
     std::vector<ItemPtr> buffer(order.size() / 2 + 1);
     SortRun{compare, lParam}.sort(order.data(), order.data() + order.size(), buffer.data());
-    for (auto& item : m_items)
-        (void)item.release();
-    for (size_t i = 0; i < order.size(); ++i) {
-        m_items[i].reset(order[i]);
-        order[i]->m_index = static_cast<int>(i);
-    }
+    m_items.swap(order);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->m_index = static_cast<int>(i);
 }
 
 void TListItems::raiseIndexError(int index)

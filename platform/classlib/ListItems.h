@@ -126,17 +126,29 @@ public:
     TListItem* TempItem() { return &m_tempItem; }
 
     // Stored items by position, unchecked: for the list view's own hot paths.
-    TListItem* At(int index) const { return m_items[static_cast<size_t>(index)].get(); }
+    TListItem* At(int index) const { return m_items[static_cast<size_t>(index)]; }
 
 private:
     friend class TListItem;
 
+    // Items are made in blocks rather than one allocation each: a fill of a million rows then
+    // allocates a few thousand times, and deleting them all frees as few.
+    static constexpr size_t BlockItems = 256;
+    struct Block;
+    struct BlockDeleter {
+        void operator()(Block* block) const;
+    };
+
+    TListItem* makeItem();
+    void destroyItems();
     [[noreturn]] static void raiseIndexError(int index);
 
     TListItemsHost* m_host;
     bool m_ownerData = false;
     int m_ownerDataCount = 0;
     int m_updateCount = 0;
-    std::vector<std::unique_ptr<TListItem>> m_items;
+    std::vector<TListItem*> m_items; // by position; they live in m_blocks
+    std::vector<std::unique_ptr<Block, BlockDeleter>> m_blocks;
+    size_t m_lastBlockUsed = BlockItems;
     TListItem m_tempItem;
 };

@@ -4,26 +4,33 @@
 
 int TStringList::Add(AnsiString text)
 {
-    // Lists start small and mostly stay so: grow by four first, as a sub-item list of a row
-    // holds a handful of texts, then geometrically.
-    if (m_strings.capacity() == 0)
-        m_strings.reserve(4);
-    m_strings.push_back(std::move(text));
-    return Count() - 1;
+    if (m_count < InlineCapacity)
+        m_inline[static_cast<size_t>(m_count)] = std::move(text);
+    else
+        m_overflow.push_back(std::move(text));
+    return m_count++;
 }
 
 const AnsiString& TStringList::Strings(int index) const
 {
     if (index < 0 || index >= Count())
         raiseIndexError(index);
-    return m_strings[static_cast<size_t>(index)];
+    return at(*this, index);
 }
 
 void TStringList::SetStrings(int index, AnsiString text)
 {
     if (index < 0 || index >= Count())
         raiseIndexError(index);
-    m_strings[static_cast<size_t>(index)] = std::move(text);
+    at(*this, index) = std::move(text);
+}
+
+void TStringList::Clear()
+{
+    for (int i = 0; i < m_count && i < InlineCapacity; ++i)
+        m_inline[static_cast<size_t>(i)].clear();
+    m_overflow.clear();
+    m_count = 0;
 }
 
 void TStringList::raiseIndexError(int index)
