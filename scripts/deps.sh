@@ -6,6 +6,8 @@ LVBENCH_PACKAGES=(
   cmake ninja-build g++ pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # Qt's platform accessibility, switched on by the GUI tests of accessibility
+  qt6-base-private-dev
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   # Qt Widgets
@@ -16,6 +18,8 @@ LVBENCH_PACKAGES=(
   fonts-liberation
   # accessibility bus, and a client to read the window from outside
   at-spi2-core dbus dbus-x11 python3-pyatspi
+  # the install test checks the desktop entry
+  desktop-file-utils
   # the smoke test finds and closes the real window through Xlib
   python3 python3-xlib
 )

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QStyle>
 
+#include <algorithm>
+
 ListViewCaptionEditor::ListViewCaptionEditor(QWidget* viewport, QWidget* control)
     : m_viewport(viewport)
     , m_control(control)
@@ -34,7 +36,16 @@ void ListViewCaptionEditor::open(int row, const QString& text)
 {
     if (!m_lineEdit) {
         m_lineEdit = new QLineEdit(m_viewport);
-        m_lineEdit->setFrame(m_control->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, m_control));
+        QStyle* style = m_control->style();
+        m_lineEdit->setFrame(style->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, m_control));
+        // The text starts where the row painted it, so that it does not jump when the edit begins:
+        // the style draws an item's text a focus-frame margin plus one pixel into its rectangle,
+        // a line edit its text two pixels (QLineEdit's fixed margin) inside its frame.
+        constexpr int lineEditTextMarginPx = 2;
+        const int framePx = m_lineEdit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_lineEdit)
+                                                   : 0;
+        const int itemTextMarginPx = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_control) + 1;
+        m_lineEdit->setTextMargins(std::max(0, itemTextMarginPx - lineEditTextMarginPx - framePx), 0, 0, 0);
         m_lineEdit->setAutoFillBackground(true);
         m_lineEdit->installEventFilter(this);
     }

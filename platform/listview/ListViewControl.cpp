@@ -1,8 +1,11 @@
 #include "ListViewControl.h"
 
+#include "ListViewAccessible.h"
 #include "ListViewControlPrivate.h"
+#include "ListViewHeader.h"
 #include "ListViewHeaderModel.h"
 #include "ListViewRowPainter.h"
+#include "PixelArtIcon.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -28,7 +31,7 @@ constexpr int kMaxCountHint = 1 << 22;
 ListViewControl::ListViewControl(QWidget* parent) : QAbstractScrollArea(parent), d(std::make_unique<Private>(this))
 {
     d->headerModel = new ListViewHeaderModel(this);
-    d->header = new QHeaderView(Qt::Horizontal, this);
+    d->header = new ListViewHeader(this);
     d->header->setModel(d->headerModel);
     d->header->setSectionsClickable(true);
     d->header->setSectionsMovable(false);
@@ -57,6 +60,7 @@ ListViewControl::ListViewControl(QWidget* parent) : QAbstractScrollArea(parent),
             editRow(row);
     });
 
+    ListViewAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
     d->updateMetrics();
     d->layoutHeader();
@@ -102,6 +106,8 @@ void ListViewControl::setItemCount(int count, int flags)
         return;
     }
     d->geometry.itemCount = count;
+    if (QAccessible::isActive())
+        d->announceCountChange(oldCount);
     if (count < oldCount) {
         if (d->editor.row() >= count)
             d->endEdit(Private::EditEnd::Cancel);
@@ -198,6 +204,8 @@ void ListViewControl::setViewStyle(ViewStyle style)
     d->switchingStyle = false;
     if (d->suspendDepth == 0)
         viewport()->update();
+    // The role, the columns and the children change.
+    ListViewAccessible::announceModelChange(this, QAccessibleTableModelChangeEvent::ModelReset);
 }
 
 int ListViewControl::columnCount() const
@@ -211,6 +219,7 @@ void ListViewControl::insertColumn(int column, const QString& caption, int width
     d->headerModel->insertSection(column, caption);
     setColumnWidth(column, widthPx);
     d->columnsChanged();
+    ListViewAccessible::announceModelChange(this, QAccessibleTableModelChangeEvent::ColumnsInserted, column, column);
 }
 
 void ListViewControl::removeColumn(int column)
@@ -219,6 +228,7 @@ void ListViewControl::removeColumn(int column)
         return;
     d->headerModel->removeSection(column);
     d->columnsChanged();
+    ListViewAccessible::announceModelChange(this, QAccessibleTableModelChangeEvent::ColumnsRemoved, column, column);
 }
 
 QString ListViewControl::columnCaption(int column) const
@@ -265,7 +275,7 @@ void ListViewControl::setSmallImages(const QList<QPixmap>& images)
     d->smallIcons.clear();
     d->smallIcons.reserve(images.size());
     for (const QPixmap& image : images)
-        d->smallIcons.append(QIcon(image));
+        d->smallIcons.append(pixelArtIcon(image));
     d->headerModel->setImages(images);
     d->layoutHeader();
     d->updateEditorGeometry();
@@ -582,6 +592,10 @@ void ListViewControl::focusInEvent(QFocusEvent* event)
     }
     d->invalidateFocusRows();
     QAbstractScrollArea::focusInEvent(event);
+    // QWidget announces the control itself after this returns; the focused row comes after it.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(this, [this] { ListViewAccessible::announceFocus(this, d->currentRow); },
+                                  Qt::QueuedConnection);
 }
 
 void ListViewControl::focusOutEvent(QFocusEvent* event)

@@ -1,5 +1,6 @@
 #include "ListViewControlPrivate.h"
 
+#include "ListViewAccessible.h"
 #include "ListViewHeaderModel.h"
 #include "ListViewRowPainter.h"
 
@@ -168,8 +169,10 @@ void ListViewControl::Private::setSelected(int row)
     if (row == selectedRow)
         return;
     invalidateRowArea(selectedRow);
+    const int oldRow = selectedRow;
     selectedRow = row;
     invalidateRowArea(row);
+    ListViewAccessible::announceSelection(q, oldRow, row);
     emit q->selectedRowChanged(row);
 }
 
@@ -180,7 +183,33 @@ void ListViewControl::Private::setCurrent(int row)
     invalidateRowArea(currentRow);
     currentRow = row;
     invalidateRowArea(row);
+    ListViewAccessible::announceFocus(q, row);
     emit q->currentRowChanged(row);
+}
+
+void ListViewControl::Private::announceCountChange(int oldCount)
+{
+    if (!countAnnouncementPosted) {
+        countAnnouncementPosted = true;
+        announcedCount = oldCount;
+        lowestCountSinceAnnounced = oldCount;
+        QMetaObject::invokeMethod(q, [this] { flushCountAnnouncement(); }, Qt::QueuedConnection);
+    }
+    lowestCountSinceAnnounced = std::min(lowestCountSinceAnnounced, geometry.itemCount);
+}
+
+void ListViewControl::Private::flushCountAnnouncement()
+{
+    using Change = QAccessibleTableModelChangeEvent;
+    countAnnouncementPosted = false;
+    const int count = geometry.itemCount;
+    const int lowest = lowestCountSinceAnnounced;
+    if (lowest < announcedCount && count > lowest)
+        ListViewAccessible::announceModelChange(q, Change::ModelReset); // rows went and others came
+    else if (count < announcedCount)
+        ListViewAccessible::announceModelChange(q, Change::RowsRemoved, count, announcedCount - 1);
+    else if (count > announcedCount)
+        ListViewAccessible::announceModelChange(q, Change::RowsInserted, announcedCount, count - 1);
 }
 
 void ListViewControl::Private::moveFocusTo(int row)

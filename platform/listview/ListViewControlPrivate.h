@@ -47,6 +47,10 @@ struct ListViewControl::Private {
 
     void setSelected(int row);
     void setCurrent(int row);
+    // Count changes reach accessibility clients once per burst: a fill changes the count once per
+    // appended row. Only called while a client is active.
+    void announceCountChange(int oldCount);
+    void flushCountAnnouncement();
     void moveFocusTo(int row);
     int sidewaysTarget(int current, bool right);
     bool typeAheadJoins() const;
@@ -72,7 +76,7 @@ struct ListViewControl::Private {
     QHeaderView* header = nullptr;
     ListViewHeaderModel* headerModel = nullptr;
     QList<QPixmap> smallImages;
-    QList<QIcon> smallIcons; // smallImages made into icons once, for the style's drawing
+    QList<QIcon> smallIcons; // smallImages made into pixelArtIcon()s once, for the style's drawing
     int selectedRow = -1;
     int currentRow = -1;
     int suspendDepth = 0;
@@ -97,6 +101,11 @@ struct ListViewControl::Private {
     int pendingEditRow = -1;
     // Set while the focus came with the mouse press being handled: that click only selects.
     bool focusFromPress = false;
+
+    // The count clients last heard of, and the lowest count since: below it, rows were replaced.
+    int announcedCount = 0;
+    int lowestCountSinceAnnounced = 0;
+    bool countAnnouncementPosted = false;
 
     QElapsedTimer typeAheadTimer;
     QString typeAheadPrefix;

@@ -1,0 +1,514 @@
+#include "ListViewAccessible.h"
+
+#include "ListViewControl.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QAccessibleInterface* createInterface(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(ListViewControl::staticMetaObject.className()))
+        return nullptr;
+    auto* control = qobject_cast<ListViewControl*>(object);
+    return control ? new ListViewAccessible(control) : nullptr;
+}
+
+ListViewAccessible* accessibleOf(ListViewControl* control)
+{
+    return dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(control));
+}
+
+QRect toGlobal(const QWidget* widget, const QRect& rect)
+{
+    return rect.isEmpty() ? QRect() : QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+} // namespace
+
+// ---- ListViewAccessible -----------------------------------------------------------------------
+
+ListViewAccessible::ListViewAccessible(ListViewControl* control) : QAccessibleWidget(control, QAccessible::Table) {}
+
+ListViewAccessible::~ListViewAccessible()
+{
+    dropAllCells();
+}
+
+void ListViewAccessible::installFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&createInterface);
+        return true;
+    }();
+    (void)installed;
+}
+
+void ListViewAccessible::announceSelection(ListViewControl* control, int oldRow, int newRow)
+{
+    if (!QAccessible::isActive())
+        return;
+    ListViewAccessible* table = accessibleOf(control);
+    if (!table)
+        return;
+    // The whole row is selected: every cell of it changes its state.
+    const int columns = table->columnCount();
+    auto announce = [&](int row, QAccessible::Event type) {
+        if (row < 0 || row >= control->itemCount())
+            return; // a row dropped with the count has nothing left to announce
+        for (int column = 0; column < columns; ++column) {
+            QAccessibleEvent event(table->cachedCell(row, column), type);
+            QAccessible::updateAccessibility(&event);
+        }
+    };
+    announce(oldRow, QAccessible::SelectionRemove);
+    announce(newRow, QAccessible::SelectionAdd);
+}
+
+void ListViewAccessible::announceFocus(ListViewControl* control, int row)
+{
+    if (!QAccessible::isActive() || !control->hasFocus() || row < 0 || row >= control->itemCount())
+        return;
+    if (ListViewAccessible* table = accessibleOf(control)) {
+        QAccessibleEvent event(table->cachedCell(row, 0), QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ListViewAccessible::announceModelChange(ListViewControl* control,
+                                             QAccessibleTableModelChangeEvent::ModelChangeType change, int first,
+                                             int last)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTableModelChangeEvent event(control, change);
+    switch (change) {
+    case QAccessibleTableModelChangeEvent::RowsInserted:
+    case QAccessibleTableModelChangeEvent::RowsRemoved:
+        event.setFirstRow(first);
+        event.setLastRow(last);
+        break;
+    case QAccessibleTableModelChangeEvent::ColumnsInserted:
+    case QAccessibleTableModelChangeEvent::ColumnsRemoved:
+        event.setFirstColumn(first);
+        event.setLastColumn(last);
+        break;
+    default:
+        break;
+    }
+    // Reaches modelChange() below, then the platform's bridge.
+    QAccessible::updateAccessibility(&event);
+}
+
+ListViewControl* ListViewAccessible::control() const
+{
+    // isValid() turns false as soon as QWidget's destructor starts.
+    return isValid() ? static_cast<ListViewControl*>(widget()) : nullptr;
+}
+
+QAccessibleInterface* ListViewAccessible::headerCell(int column) const
+{
+    if (column < 0 || column >= headerCount())
+        return nullptr;
+    return cachedCell(-1, column);
+}
+
+QAccessible::Role ListViewAccessible::role() const
+{
+    const ListViewControl* c = control();
+    if (!c)
+        return QAccessible::Table;
+    return c->viewStyle() == ListViewControl::ViewStyle::Report ? QAccessible::Table : QAccessible::List;
+}
+
+QString ListViewAccessible::text(QAccessible::Text t) const
+{
+    return control() ? QAccessibleWidget::text(t) : QString();
+}
+
+int ListViewAccessible::headerCount() const
+{
+    const ListViewControl* c = control();
+    return c && c->viewStyle() == ListViewControl::ViewStyle::Report ? c->columnCount() : 0;
+}
+
+std::pair<int, int> ListViewAccessible::childRows() const
+{
+    const ListViewControl* c = control();
+    if (!c)
+        return {0, 0};
+    const auto [first, end] = c->visibleRows();
+    return {first, std::max(0, end - first)};
+}
+
+int ListViewAccessible::childCount() const
+{
+    const ListViewControl* c = control();
+    if (!c)
+        return 0;
+    const qint64 cells = qint64(childRows().second) * columnCount();
+    // The rows in view are few, but the sum is taken wide anyway: childCount() must never wrap.
+    return static_cast<int>(std::min<qint64>(INT_MAX, headerCount() + cells + (c->editor() ? 1 : 0)));
+}
+
+QAccessibleInterface* ListViewAccessible::child(int index) const
+{
+    const ListViewControl* c = control();
+    if (!c || index < 0)
+        return nullptr;
+    const int headers = headerCount();
+    if (index < headers)
+        return headerCell(index);
+    const qint64 rel = qint64(index) - headers;
+    const auto [first, rows] = childRows();
+    const int columns = columnCount();
+    const qint64 cells = qint64(rows) * columns;
+    if (rel < cells)
+        return cachedCell(static_cast<int>(first + rel / columns), static_cast<int>(rel % columns));
+    if (rel == cells && c->editor())
+        return QAccessible::queryAccessibleInterface(c->editor());
+    return nullptr;
+}
+
+int ListViewAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    const ListViewControl* c = control();
+    if (!c || !child)
+        return -1;
+    const int headers = headerCount();
+    const auto [first, rows] = childRows();
+    const int columns = columnCount();
+    if (const auto* cell = dynamic_cast<const ListViewAccessibleCell*>(child)) {
+        if (cell->tableInterface() != this)
+            return -1;
+        const int column = cell->columnIndex();
+        if (cell->isHeader())
+            return column < headers ? column : -1;
+        const int row = cell->rowIndex();
+        // Out of view: reachable through cellAt(), but not a child (see the class comment).
+        if (row < first || qint64(row) >= qint64(first) + rows || column >= columns)
+            return -1;
+        return static_cast<int>(headers + qint64(row - first) * columns + column);
+    }
+    if (c->editor() && child->object() == c->editor())
+        return static_cast<int>(std::min<qint64>(INT_MAX, headers + qint64(rows) * columns));
+    return -1;
+}
+
+QAccessibleInterface* ListViewAccessible::childAt(int x, int y) const
+{
+    const ListViewControl* c = control();
+    if (!c)
+        return nullptr;
+    const QPoint global(x, y);
+    if (QLineEdit* editor = c->editor()) {
+        if (editor->isVisible() && editor->rect().contains(editor->mapFromGlobal(global)))
+            return QAccessible::queryAccessibleInterface(editor);
+    }
+    const QHeaderView* header = c->header();
+    if (headerCount() > 0 && header->isVisible()) {
+        const QPoint pos = header->viewport()->mapFromGlobal(global);
+        if (header->viewport()->rect().contains(pos))
+            return headerCell(header->logicalIndexAt(pos.x()));
+    }
+    const QPoint pos = c->viewport()->mapFromGlobal(global);
+    const int row = c->rowAt(pos);
+    if (row < 0)
+        return nullptr;
+    // The header and the rows share their horizontal offset, so the header finds the column.
+    const int column = headerCount() > 0 ? header->logicalIndexAt(pos.x()) : 0;
+    return cellAt(row, column);
+}
+
+QAccessibleInterface* ListViewAccessible::focusChild() const
+{
+    const ListViewControl* c = control();
+    if (!c)
+        return nullptr;
+    if (QLineEdit* editor = c->editor(); editor && editor->hasFocus())
+        return QAccessible::queryAccessibleInterface(editor);
+    if (!c->hasFocus())
+        return nullptr;
+    if (QAccessibleInterface* cell = cellAt(c->currentRow(), 0))
+        return cell;
+    return QAccessible::queryAccessibleInterface(widget());
+}
+
+void* ListViewAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessibleInterface* ListViewAccessible::cellAt(int row, int column) const
+{
+    if (!control() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return nullptr;
+    return cachedCell(row, column);
+}
+
+int ListViewAccessible::selectedCellCount() const
+{
+    return selectedRowCount() * columnCount();
+}
+
+QList<QAccessibleInterface*> ListViewAccessible::selectedCells() const
+{
+    QList<QAccessibleInterface*> cells;
+    const ListViewControl* c = control();
+    if (!c || c->selectedRow() < 0)
+        return cells;
+    const int columns = columnCount();
+    cells.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+        cells.append(cachedCell(c->selectedRow(), column));
+    return cells;
+}
+
+QString ListViewAccessible::columnDescription(int column) const
+{
+    const ListViewControl* c = control();
+    return c && column >= 0 && column < columnCount() ? c->columnCaption(column) : QString();
+}
+
+int ListViewAccessible::selectedRowCount() const
+{
+    const ListViewControl* c = control();
+    return c && c->selectedRow() >= 0 ? 1 : 0;
+}
+
+int ListViewAccessible::columnCount() const
+{
+    const ListViewControl* c = control();
+    if (!c)
+        return 0;
+    // List style shows the captions only.
+    return c->viewStyle() == ListViewControl::ViewStyle::Report ? c->columnCount() : 1;
+}
+
+int ListViewAccessible::rowCount() const
+{
+    const ListViewControl* c = control();
+    return c ? c->itemCount() : 0;
+}
+
+QList<int> ListViewAccessible::selectedRows() const
+{
+    const ListViewControl* c = control();
+    if (!c || c->selectedRow() < 0)
+        return {};
+    return {c->selectedRow()};
+}
+
+bool ListViewAccessible::isRowSelected(int row) const
+{
+    const ListViewControl* c = control();
+    return c && row >= 0 && row == c->selectedRow();
+}
+
+bool ListViewAccessible::selectRow(int row)
+{
+    ListViewControl* c = control();
+    if (!c || row < 0 || row >= c->itemCount())
+        return false;
+    c->setSelectedRow(row); // one selected row: this replaces the selection
+    return true;
+}
+
+bool ListViewAccessible::unselectRow(int row)
+{
+    ListViewControl* c = control();
+    if (!c || row < 0 || row != c->selectedRow())
+        return false;
+    c->setSelectedRow(-1);
+    return true;
+}
+
+void ListViewAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
+{
+    switch (event->modelChangeType()) {
+    case QAccessibleTableModelChangeEvent::RowsRemoved: {
+        // Cells are places: those left keep answering for whatever row is there now.
+        const int count = rowCount();
+        dropCells([count](int row, int) { return row >= count; });
+        break;
+    }
+    case QAccessibleTableModelChangeEvent::RowsInserted:
+    case QAccessibleTableModelChangeEvent::DataChanged:
+        break;
+    default:
+        dropAllCells();
+        break;
+    }
+}
+
+quint64 ListViewAccessible::cellKey(int row, int column)
+{
+    return (quint64(quint32(row + 1)) << 32) | quint32(column);
+}
+
+QAccessibleInterface* ListViewAccessible::cachedCell(int row, int column) const
+{
+    const quint64 key = cellKey(row, column);
+    const auto found = m_cells.find(key);
+    if (found != m_cells.end()) {
+        if (QAccessibleInterface* cell = QAccessible::accessibleInterface(found->id)) {
+            m_uses.splice(m_uses.begin(), m_uses, found->use);
+            return cell;
+        }
+        // Deleted through QAccessible by someone else: make it anew.
+        m_uses.erase(found->use);
+        m_cells.erase(found);
+    }
+    if (m_cells.size() >= kMaxCachedCells) {
+        const quint64 oldest = m_uses.back();
+        m_uses.pop_back();
+        QAccessible::deleteAccessibleInterface(m_cells.take(oldest).id);
+    }
+    auto* cell = new ListViewAccessibleCell(this, row, column);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(cell);
+    m_uses.push_front(key);
+    m_cells.insert(key, CachedCell{id, m_uses.begin()});
+    return cell;
+}
+
+template <class Predicate>
+void ListViewAccessible::dropCells(Predicate matches)
+{
+    std::vector<quint64> keys;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+        const int row = static_cast<int>(quint32(it.key() >> 32)) - 1;
+        const int column = static_cast<int>(quint32(it.key()));
+        if (matches(row, column))
+            keys.push_back(it.key());
+    }
+    for (quint64 key : keys) {
+        const CachedCell cell = m_cells.take(key);
+        m_uses.erase(cell.use);
+        QAccessible::deleteAccessibleInterface(cell.id);
+    }
+}
+
+void ListViewAccessible::dropAllCells()
+{
+    // Taken out first: deleting an interface must not find it listed here any more.
+    const QHash<quint64, CachedCell> cells = std::exchange(m_cells, {});
+    m_uses.clear();
+    for (const CachedCell& cell : cells)
+        QAccessible::deleteAccessibleInterface(cell.id);
+}
+
+// ---- ListViewAccessibleCell -------------------------------------------------------------------
+
+ListViewAccessibleCell::ListViewAccessibleCell(const ListViewAccessible* table, int row, int column)
+    : m_table(table)
+    , m_row(row)
+    , m_column(column)
+{
+}
+
+bool ListViewAccessibleCell::isValid() const
+{
+    const ListViewControl* c = m_table->control();
+    if (!c)
+        return false;
+    if (isHeader())
+        return c->viewStyle() == ListViewControl::ViewStyle::Report && m_column < c->columnCount();
+    return m_row < m_table->rowCount() && m_column < m_table->columnCount();
+}
+
+QWindow* ListViewAccessibleCell::window() const
+{
+    return m_table->window();
+}
+
+QAccessibleInterface* ListViewAccessibleCell::parent() const
+{
+    // The registry hands out non-const interfaces; the table is one of them.
+    return const_cast<ListViewAccessible*>(m_table);
+}
+
+QString ListViewAccessibleCell::text(QAccessible::Text t) const
+{
+    const ListViewControl* c = m_table->control();
+    if (t != QAccessible::Name || !isValid())
+        return {};
+    // The one place a cell's text is read: an owner-data list builds this row now, and only it.
+    return isHeader() ? c->columnCaption(m_column) : c->cell(m_row, m_column).text;
+}
+
+QRect ListViewAccessibleCell::rect() const
+{
+    const ListViewControl* c = m_table->control();
+    if (!isValid() || !c->isVisible())
+        return {};
+    if (isHeader()) {
+        const QHeaderView* header = c->header();
+        const QRect section(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column),
+                            header->viewport()->height());
+        return toGlobal(header->viewport(), section.intersected(header->viewport()->rect()));
+    }
+    return toGlobal(c->viewport(), c->cellRect(m_row, m_column));
+}
+
+QAccessible::Role ListViewAccessibleCell::role() const
+{
+    if (isHeader())
+        return QAccessible::ColumnHeader;
+    const ListViewControl* c = m_table->control();
+    return c && c->viewStyle() == ListViewControl::ViewStyle::List ? QAccessible::ListItem : QAccessible::Cell;
+}
+
+QAccessible::State ListViewAccessibleCell::state() const
+{
+    QAccessible::State state;
+    if (!isValid()) {
+        state.invalid = true;
+        return state;
+    }
+    if (rect().isEmpty()) {
+        state.invisible = true;
+        state.offscreen = true;
+    }
+    if (isHeader())
+        return state;
+    const ListViewControl* c = m_table->control();
+    state.selectable = true;
+    state.focusable = true;
+    state.selected = m_row == c->selectedRow();
+    // The control focuses rows; the caption cell stands for the row.
+    state.focused = m_column == 0 && m_row == c->currentRow() && c->hasFocus();
+    return state;
+}
+
+void* ListViewAccessibleCell::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TableCellInterface && !isHeader())
+        return static_cast<QAccessibleTableCellInterface*>(this);
+    return nullptr;
+}
+
+bool ListViewAccessibleCell::isSelected() const
+{
+    const ListViewControl* c = m_table->control();
+    return isValid() && m_row == c->selectedRow();
+}
+
+QList<QAccessibleInterface*> ListViewAccessibleCell::columnHeaderCells() const
+{
+    if (QAccessibleInterface* header = m_table->headerCell(m_column))
+        return {header};
+    return {};
+}
+
+QAccessibleInterface* ListViewAccessibleCell::table() const
+{
+    return parent();
+}

@@ -1,0 +1,458 @@
+// The real form as an accessibility client reads it: through QAccessible's interfaces only, with
+// accessibility switched on and every event the widgets send recorded.
+#include "MainFormFixture.h"
+
+#include "ListViewAccessible.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QPushButton>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+struct RecordedEvent {
+    QAccessible::Event type;
+    QObject* object;
+    int row = -1; // a cell's place, when the event names a cell
+    int column = -1;
+    QAccessibleTableModelChangeEvent::ModelChangeType change = QAccessibleTableModelChangeEvent::DataChanged;
+    int firstRow = -1;
+    int lastRow = -1;
+};
+
+std::vector<RecordedEvent> recordedEvents;
+
+void recordEvent(QAccessibleEvent* event)
+{
+    RecordedEvent record{event->type(), event->object()};
+    if (event->type() == QAccessible::TableModelChanged) {
+        const auto* change = static_cast<QAccessibleTableModelChangeEvent*>(event);
+        record.change = change->modelChangeType();
+        record.firstRow = change->firstRow();
+        record.lastRow = change->lastRow();
+    } else if (QAccessibleInterface* iface = event->accessibleInterface()) {
+        if (QAccessibleTableCellInterface* cell = iface->tableCellInterface()) {
+            record.row = cell->rowIndex();
+            record.column = cell->columnIndex();
+            record.object = cell->table()->object();
+        }
+    }
+    recordedEvents.push_back(record);
+}
+
+QStringList rowTexts(int row)
+{
+    const QString n = QString::number(row);
+    return {n, "SubItem0_" + n, "SubItem1_" + n, "SubItem2_" + n};
+}
+
+} // namespace
+
+class Accessibility : public MainFormTest {
+protected:
+    // QAccessible::isActive() asks the platform, which the offscreen one never switches on by
+    // itself: a test does it as an accessibility client's arrival would.
+    static void setClientActive(bool active)
+    {
+        QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        ASSERT_NE(platform, nullptr);
+        platform->setActive(active);
+    }
+
+    void SetUp() override
+    {
+        setClientActive(true);
+        ASSERT_TRUE(QAccessible::isActive());
+        m_previousHandler = QAccessible::installUpdateHandler(&recordEvent);
+        MainFormTest::SetUp();
+        recordedEvents.clear();
+    }
+
+    void TearDown() override
+    {
+        MainFormTest::TearDown();
+        QAccessible::installUpdateHandler(m_previousHandler);
+        setClientActive(false);
+        recordedEvents.clear();
+    }
+
+    static QAccessibleInterface* of(QObject* object)
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+        EXPECT_NE(iface, nullptr);
+        return iface;
+    }
+
+    static QAccessibleTableInterface* tableOf(ListViewControl* control)
+    {
+        QAccessibleTableInterface* table = of(control)->tableInterface();
+        EXPECT_NE(table, nullptr);
+        return table;
+    }
+
+    // The texts of one row, read cell by cell through the table.
+    static QStringList rowThroughTable(ListViewControl* control, int row)
+    {
+        QAccessibleTableInterface* table = tableOf(control);
+        QStringList texts;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            texts.append(cell ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>"));
+        }
+        return texts;
+    }
+
+    // Counts and records the rows the right list builds; restored when the test ends.
+    void countOwnerData()
+    {
+        m_onData = form->ListView2->OnData;
+        form->ListView2->OnData = [this](TObject* Sender, TListItem* Item) {
+            builtRows.push_back(Item->Index());
+            m_onData(Sender, Item);
+        };
+    }
+    void stopCountingOwnerData()
+    {
+        if (m_onData)
+            form->ListView2->OnData = m_onData;
+    }
+
+    std::vector<RecordedEvent> eventsFor(QObject* object, QAccessible::Event type) const
+    {
+        std::vector<RecordedEvent> found;
+        for (const RecordedEvent& event : recordedEvents) {
+            if (event.object == object && event.type == type)
+                found.push_back(event);
+        }
+        return found;
+    }
+
+    std::vector<int> builtRows;
+
+private:
+    QAccessible::UpdateHandler m_previousHandler = nullptr;
+    TListView::TDataEvent m_onData;
+};
+
+TEST_F(Accessibility, LeftListAfterPopulateIsATableOfItsRows)
+{
+    populate("10000");
+    QApplication::processEvents();
+    QAccessibleInterface* list = of(left());
+    QAccessibleTableInterface* table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::Table);
+    EXPECT_EQ(table->rowCount(), 10000);
+    ASSERT_EQ(table->columnCount(), 4);
+
+    const QStringList captions{"test", "test2", "test3", "test4"};
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(table->columnDescription(column), captions[column]);
+        QAccessibleInterface* header = list->child(column);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->role(), QAccessible::ColumnHeader);
+        EXPECT_EQ(header->text(QAccessible::Name), captions[column]);
+        EXPECT_FALSE(header->rect().isEmpty());
+        QAccessibleInterface* cell = table->cellAt(0, column);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->tableCellInterface(), nullptr);
+        EXPECT_EQ(cell->tableCellInterface()->columnHeaderCells(), QList<QAccessibleInterface*>{header});
+    }
+
+    EXPECT_EQ(rowThroughTable(left(), 0), rowTexts(0));
+    EXPECT_EQ(rowThroughTable(left(), 9999), rowTexts(9999));
+    QAccessibleInterface* first = table->cellAt(0, 0);
+    QAccessibleInterface* last = table->cellAt(9999, 0);
+    EXPECT_EQ(first->role(), QAccessible::Cell);
+    EXPECT_EQ(first->parent(), list);
+    EXPECT_EQ(first->tableCellInterface()->rowIndex(), 0);
+    EXPECT_EQ(last->tableCellInterface()->rowIndex(), 9999);
+    EXPECT_EQ(first->rect(), QRect(left()->viewport()->mapToGlobal(left()->cellRect(0, 0).topLeft()),
+                                   left()->cellRect(0, 0).size()));
+    EXPECT_TRUE(last->rect().isEmpty()) << "row 9999 is out of view";
+    EXPECT_TRUE(last->state().offscreen);
+    EXPECT_FALSE(first->state().offscreen);
+    EXPECT_EQ(table->cellAt(10000, 0), nullptr);
+    EXPECT_EQ(table->cellAt(0, 4), nullptr);
+    EXPECT_EQ(table->cellAt(-1, 0), nullptr);
+    EXPECT_EQ(table->cellAt(0, 0), first) << "asked again, the same cell";
+}
+
+TEST_F(Accessibility, AClickSelectsAndFocusesTheRowAndAnnouncesIt)
+{
+    populate("10000");
+    left()->setFocus();
+    QApplication::processEvents();
+    recordedEvents.clear();
+    QAccessibleTableInterface* table = tableOf(left());
+    EXPECT_TRUE(table->selectedRows().isEmpty());
+
+    QTest::mouseClick(left()->viewport(), Qt::LeftButton, {}, left()->rowRect(3).center());
+    EXPECT_EQ(table->selectedRows(), QList<int>{3});
+    EXPECT_EQ(table->selectedRowCount(), 1);
+    EXPECT_TRUE(table->isRowSelected(3));
+    QStringList selectedTexts;
+    for (QAccessibleInterface* cell : table->selectedCells()) {
+        EXPECT_TRUE(cell->state().selected);
+        EXPECT_TRUE(cell->tableCellInterface()->isSelected());
+        selectedTexts.append(cell->text(QAccessible::Name));
+    }
+    EXPECT_EQ(selectedTexts, rowTexts(3));
+    EXPECT_FALSE(table->cellAt(2, 0)->state().selected);
+    EXPECT_TRUE(table->cellAt(3, 0)->state().focused);
+    EXPECT_EQ(of(left())->focusChild(), table->cellAt(3, 0));
+
+    const auto added = eventsFor(left(), QAccessible::SelectionAdd);
+    ASSERT_EQ(added.size(), 4u) << "one per cell of the row";
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(added[static_cast<size_t>(column)].row, 3);
+        EXPECT_EQ(added[static_cast<size_t>(column)].column, column);
+    }
+    const auto focus = eventsFor(left(), QAccessible::Focus);
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_EQ(focus[0].row, 3);
+    EXPECT_EQ(focus[0].column, 0);
+
+    // The next row by keyboard: the old row is announced as deselected.
+    recordedEvents.clear();
+    QTest::keyClick(left(), Qt::Key_Down);
+    EXPECT_EQ(table->selectedRows(), QList<int>{4});
+    const auto removed = eventsFor(left(), QAccessible::SelectionRemove);
+    ASSERT_EQ(removed.size(), 4u);
+    EXPECT_EQ(removed[0].row, 3);
+    EXPECT_EQ(eventsFor(left(), QAccessible::SelectionAdd).at(0).row, 4);
+
+    // A client selects and unselects through the table.
+    EXPECT_TRUE(table->selectRow(7));
+    EXPECT_EQ(left()->selectedRow(), 7);
+    EXPECT_FALSE(table->unselectRow(6));
+    EXPECT_TRUE(table->unselectRow(7));
+    EXPECT_EQ(left()->selectedRow(), -1);
+    EXPECT_FALSE(table->selectRow(10000));
+}
+
+TEST_F(Accessibility, ChildrenAreTheHeaderTheRowsInViewAndTheOpenEditor)
+{
+    populate("10000");
+    QApplication::processEvents();
+    QAccessibleInterface* list = of(left());
+    const auto [first, end] = left()->visibleRows();
+    ASSERT_EQ(first, 0);
+    ASSERT_GT(end, 5);
+    const int count = list->childCount();
+    EXPECT_EQ(count, 4 + (end - first) * 4);
+    for (int index = 0; index < count; ++index) {
+        QAccessibleInterface* child = list->child(index);
+        ASSERT_NE(child, nullptr) << index;
+        EXPECT_EQ(list->indexOfChild(child), index);
+        EXPECT_EQ(child->parent(), list);
+        if (index >= 4) {
+            EXPECT_EQ(child->tableCellInterface()->rowIndex(), first + (index - 4) / 4);
+            EXPECT_EQ(child->tableCellInterface()->columnIndex(), (index - 4) % 4);
+        }
+    }
+    EXPECT_EQ(list->child(count), nullptr);
+    EXPECT_EQ(list->child(-1), nullptr);
+    EXPECT_EQ(list->indexOfChild(tableOf(left())->cellAt(9999, 0)), -1) << "out of view";
+
+    // The point of a cell finds that cell.
+    const QRect cell = left()->cellRect(2, 1);
+    const QPoint global = left()->viewport()->mapToGlobal(cell.center());
+    EXPECT_EQ(list->childAt(global.x(), global.y()), tableOf(left())->cellAt(2, 1));
+
+    // Scrolled to the end, the children follow the rows in view.
+    left()->scrollToRow(9999);
+    const auto [scrolledFirst, scrolledEnd] = left()->visibleRows();
+    EXPECT_EQ(list->child(4)->tableCellInterface()->rowIndex(), scrolledFirst);
+    EXPECT_EQ(list->indexOfChild(tableOf(left())->cellAt(9999, 0)), 4 + (9999 - scrolledFirst) * 4);
+    EXPECT_EQ(scrolledEnd, 10000);
+
+    left()->editRow(9998);
+    ASSERT_NE(left()->editor(), nullptr);
+    EXPECT_EQ(list->childCount(), 4 + 4 * (scrolledEnd - scrolledFirst) + 1);
+    QAccessibleInterface* editor = list->child(list->childCount() - 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->object(), left()->editor());
+    EXPECT_EQ(editor->text(QAccessible::Value), "9998");
+    EXPECT_EQ(list->indexOfChild(editor), list->childCount() - 1);
+    EXPECT_EQ(list->focusChild(), editor);
+    QTest::keyClick(left()->editor(), Qt::Key_Escape);
+    EXPECT_EQ(left()->editor(), nullptr);
+    EXPECT_EQ(list->childCount(), 4 + 4 * (scrolledEnd - scrolledFirst));
+}
+
+TEST_F(Accessibility, ListStyleIsAListOfCaptions)
+{
+    populate("100");
+    left()->setViewStyle(ListViewControl::ViewStyle::List);
+    QAccessibleInterface* list = of(left());
+    EXPECT_EQ(list->role(), QAccessible::List);
+    QAccessibleTableInterface* table = list->tableInterface();
+    EXPECT_EQ(table->columnCount(), 1);
+    EXPECT_EQ(table->rowCount(), 100);
+    const auto [first, end] = left()->visibleRows();
+    EXPECT_EQ(list->childCount(), end - first) << "no header cells, one cell per row";
+    QAccessibleInterface* cell = list->child(0);
+    EXPECT_EQ(cell->role(), QAccessible::ListItem);
+    EXPECT_EQ(cell->text(QAccessible::Name), "0");
+    EXPECT_EQ(table->cellAt(0, 1), nullptr);
+    EXPECT_TRUE(cell->tableCellInterface()->columnHeaderCells().isEmpty());
+}
+
+TEST_F(Accessibility, OwnerDataAtTheLargestCountBuildsOnlyTheRowsAskedFor)
+{
+    countOwnerData();
+    pasteInto(form->CSpinEdit1, "2147483647");
+    QApplication::processEvents();
+    builtRows.clear();
+
+    QAccessibleInterface* list = of(right());
+    QAccessibleTableInterface* table = list->tableInterface();
+    EXPECT_EQ(table->rowCount(), INT_MAX);
+    const int children = list->childCount();
+    const auto [first, end] = right()->visibleRows();
+    EXPECT_EQ(children, 4 + (end - first) * 4);
+    EXPECT_TRUE(builtRows.empty()) << "counting rows and children builds none";
+
+    QAccessibleInterface* last = table->cellAt(INT_MAX - 1, 0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(rowThroughTable(right(), INT_MAX - 1), rowTexts(INT_MAX - 1));
+    EXPECT_EQ(last->tableCellInterface()->rowIndex(), INT_MAX - 1);
+    EXPECT_EQ(table->cellAt(INT_MAX - 1, 3)->text(QAccessible::Name), "SubItem2_2147483646");
+    EXPECT_EQ(builtRows, std::vector<int>{INT_MAX - 1}) << "only the row asked for, once";
+
+    // Reading every child builds each row in view once (its caption first), and no other row.
+    builtRows.clear();
+    for (int index = 0; index < children; ++index)
+        list->child(index)->text(QAccessible::Name);
+    std::vector<int> inView;
+    for (int row = first; row < end; ++row)
+        inView.push_back(row);
+    EXPECT_EQ(builtRows, inView);
+    stopCountingOwnerData();
+}
+
+TEST_F(Accessibility, CellsAreMadeOnDemandAndTheirNumberStaysBounded)
+{
+    pasteInto(form->CSpinEdit1, "2147483647");
+    QApplication::processEvents();
+    QAccessibleTableInterface* table = tableOf(right());
+    auto* accessible = dynamic_cast<ListViewAccessible*>(of(right()));
+    ASSERT_NE(accessible, nullptr);
+    const QAccessible::Id firstId = QAccessible::uniqueId(table->cellAt(0, 0));
+    const int reads = 3 * ListViewAccessible::kMaxCachedCells;
+    for (int row = 0; row < reads; ++row) {
+        QAccessibleInterface* cell = table->cellAt(INT_MAX - 1 - row, row % 4);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_LE(accessible->cachedCellCount(), ListViewAccessible::kMaxCachedCells);
+    }
+    EXPECT_EQ(accessible->cachedCellCount(), ListViewAccessible::kMaxCachedCells);
+    EXPECT_EQ(QAccessible::accessibleInterface(firstId), nullptr) << "the least recently read cell went";
+
+    // A smaller count drops the cells beyond it.
+    pasteInto(form->CSpinEdit1, "10");
+    QApplication::processEvents();
+    EXPECT_EQ(accessible->cachedCellCount(), 0);
+    EXPECT_EQ(table->rowCount(), 10);
+    EXPECT_EQ(table->cellAt(10, 0), nullptr);
+}
+
+TEST_F(Accessibility, CountChangesAreAnnouncedOncePerBurst)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        ListViewControl* list;
+        QAccessibleTableModelChangeEvent::ModelChangeType change;
+        int firstRow;
+        int lastRow;
+    };
+    using Change = QAccessibleTableModelChangeEvent;
+    const Case cases[] = {
+        {"first fill", [this] { populate("3000"); }, left(), Change::RowsInserted, 0, 2999},
+        {"fill again: every row replaced", [this] { populate("3000"); }, left(), Change::ModelReset, -1,
+         -1},
+        {"owner data grows", [this] { pasteInto(form->CSpinEdit1, "12000"); }, right(),
+         Change::RowsInserted, 3000, 11999},
+        {"owner data shrinks", [this] { pasteInto(form->CSpinEdit1, "20"); }, right(),
+         Change::RowsRemoved, 20, 11999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::processEvents();
+        recordedEvents.clear();
+        c.act();
+        QApplication::processEvents();
+        const auto changes = eventsFor(c.list, QAccessible::TableModelChanged);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].change, c.change);
+        EXPECT_EQ(changes[0].firstRow, c.firstRow);
+        EXPECT_EQ(changes[0].lastRow, c.lastRow);
+    }
+}
+
+TEST_F(Accessibility, TheOtherControlsNameThemselves)
+{
+    struct Case {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+    };
+    const Case cases[] = {
+        {form->Button1->Widget(), QAccessible::Button, "Populate!"},
+        {form->chbBeginUpdate->Widget(), QAccessible::CheckBox, "BeginUpdate/EndUpdate"},
+        {form->chbStyle->Widget(), QAccessible::CheckBox, "ViewStyle = vsList"},
+        {form->Label1->Widget(), QAccessible::StaticText, "Items:"},
+        {form->Label4->Widget(), QAccessible::StaticText, "Time [ticks]:"},
+    };
+    for (const Case& c : cases) {
+        QAccessibleInterface* iface = of(c.widget);
+        EXPECT_EQ(iface->role(), c.role) << c.name.toStdString();
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+    }
+    form->chbStyle->SetChecked(true);
+    EXPECT_TRUE(of(form->chbStyle->Widget())->state().checked);
+}
+
+TEST_F(Accessibility, TheSpinEditIsASpinBoxThatReportsItsValue)
+{
+    QAccessibleInterface* spin = of(form->CSpinEdit1->Editor());
+    EXPECT_EQ(spin->role(), QAccessible::SpinBox);
+    EXPECT_EQ(spin->text(QAccessible::Value), "10000");
+    QAccessibleValueInterface* value = spin->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 10000);
+    EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+    EXPECT_EQ(value->maximumValue().toInt(), INT_MAX) << "no limits while MinValue equals MaxValue";
+    ASSERT_NE(spin->textInterface(), nullptr);
+    EXPECT_EQ(spin->textInterface()->text(0, spin->textInterface()->characterCount()), "10000");
+
+    ASSERT_EQ(spin->childCount(), 2);
+    EXPECT_EQ(spin->child(0)->text(QAccessible::Name), "Up");
+    EXPECT_EQ(spin->child(1)->text(QAccessible::Name), "Down");
+
+    // Every change of the text is announced with the new value, and steps go through the spin edit.
+    recordedEvents.clear();
+    typeInto(form->CSpinEdit1, "25");
+    EXPECT_EQ(eventsFor(form->CSpinEdit1->Editor(), QAccessible::ValueChanged).size(), 2u);
+    spin->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(form->CSpinEdit1->Text(), "26");
+    EXPECT_EQ(right()->itemCount(), 26) << "the step raised OnChange";
+    value->setCurrentValue(40);
+    EXPECT_EQ(form->CSpinEdit1->Text(), "40");
+
+    // A text that holds no integer reads as MinValue and stays as it is (the form's handler would
+    // put "0" back through Value, so it is out of the way here).
+    const TNotifyEvent handler = form->CSpinEdit1->OnChange;
+    form->CSpinEdit1->OnChange = nullptr;
+    pasteInto(form->CSpinEdit1, "4x");
+    EXPECT_EQ(value->currentValue().toInt(), 0);
+    EXPECT_EQ(form->CSpinEdit1->Text(), "4x");
+    form->CSpinEdit1->OnChange = handler;
+}

@@ -1,0 +1,221 @@
+"""Reads the real program's window from outside the process, as a screen reader does: through the
+AT-SPI accessibility bus, with pyatspi.
+
+Everything runs privately: a virtual display, a D-Bus session bus of its own, and the accessibility
+bus that at-spi-bus-launcher starts on it (it starts at-spi2-registryd on demand). The program
+is told to talk to that bus whether or not a screen reader asked for it."""
+
+import ctypes
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from xsession import VirtualDisplay
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+TIMEOUT_S = 30.0
+
+
+class SessionBus:
+    """A private D-Bus session bus; its address goes into the environment of what we start."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+
+    def close(self):
+        stop(self.process)
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def adopt_orphans():
+    """Makes this process the parent of the processes its children leave behind (the accessibility
+    bus and the registry, which the bus launcher starts), so that they can be reaped and stopped."""
+    PR_SET_CHILD_SUBREAPER = 36
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def stop_descendants(grace_s=5.0):
+    """Waits for the processes left to this one to end by themselves (they leave with their bus),
+    then stops those that did not, by their ids."""
+    deadline = time.monotonic() + grace_s
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid:
+            continue
+        if time.monotonic() >= deadline:
+            break
+        time.sleep(0.05)
+    for pid in children_of(os.getpid()):
+        try:
+            os.kill(pid, signal.SIGTERM)
+            os.waitpid(pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+
+
+def children_of(parent):
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/status") as status:
+                fields = dict(line.split(":", 1) for line in status if ":" in line)
+        except OSError:
+            continue
+        if int(fields.get("PPid", "0").strip()) == parent:
+            pids.append(int(entry))
+    return pids
+
+
+def poll(what, timeout=TIMEOUT_S):
+    """Calls what until it returns something true or the time is up; returns its last answer."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            result = what()
+        except Exception:  # the object went away or the bus is not up yet: ask again
+            result = None
+        if result or time.monotonic() >= deadline:
+            return result
+        time.sleep(0.1)
+
+
+def descendants(accessible, depth=0):
+    """Every object below accessible, depth first. Tables list only their header and the cells of
+    the rows in view, so this stays small."""
+    for i in range(accessible.childCount):
+        child = accessible.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        if depth < 12:
+            yield from descendants(child, depth + 1)
+
+
+def main(program):
+    adopt_orphans()
+    screen = VirtualDisplay()
+    bus = SessionBus()
+    launcher = None
+    app_process = None
+    failures = []
+    try:
+        env = dict(os.environ, DISPLAY=screen.name, DBUS_SESSION_BUS_ADDRESS=bus.address, QT_QPA_PLATFORM="xcb",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately", "--a11y=1"], env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # pyatspi finds the accessibility bus through the session bus named in the environment.
+        os.environ.update(DISPLAY=screen.name, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        import pyatspi
+
+        app_process = subprocess.Popen([program], env=env)
+        desktop = pyatspi.Registry.getDesktop(0)
+
+        def find_application():
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.name == "lvbench" and app.childCount > 0:
+                    return app
+            return None
+
+        app = poll(find_application)
+        if app is None:
+            print("the program did not appear on the accessibility bus")
+            return 1
+        print(f"application {app.name}: toolkit {app.toolkitName} {app.toolkitVersion}")
+
+        def find_window():
+            frames = [app.getChildAtIndex(i) for i in range(app.childCount)]
+            return next((f for f in frames if f is not None and f.name == "frmMain"), None)
+
+        window = poll(find_window)
+        if window is None:
+            print("no window frmMain under the application")
+            return 1
+
+        def controls():
+            found = {}
+            for acc in descendants(window):
+                found.setdefault((acc.getRoleName(), acc.name), acc)
+            return found
+
+        # The tree fills in as Qt creates the widgets' interfaces: wait for the button.
+        found = poll(lambda: (lambda c: c if ("push button", "Populate!") in c else None)(controls())) or controls()
+        for role, name in [("push button", "Populate!"), ("check box", "BeginUpdate/EndUpdate"),
+                           ("check box", "ViewStyle = vsList"), ("label", "Items:"), ("label", "OwnerData")]:
+            if (role, name) in found:
+                print(f"found {role} '{name}'")
+            else:
+                failures.append(f"no {role} named '{name}'")
+
+        tables = [acc for acc in descendants(window) if acc.getRoleName() == "table"]
+        rows = sorted(table.queryTable().nRows for table in tables)
+        print(f"tables with {rows} rows")
+        if rows != [0, 10000]:
+            failures.append(f"expected an empty table and one of 10000 rows, found {rows}")
+        for table in tables:
+            t = table.queryTable()
+            headers = [t.getColumnDescription(c) for c in range(t.nColumns)]
+            if headers != ["test", "test2", "test3", "test4"]:
+                failures.append(f"column headers {headers}")
+            if t.nRows:
+                last = t.getAccessibleAt(t.nRows - 1, 0)
+                print(f"last row's caption: {last.name}")
+                if last.name != "9999":
+                    failures.append(f"the last row's caption is '{last.name}'")
+
+        spins = [acc for acc in descendants(window) if acc.getRoleName() == "spin button"]
+        values = sorted(spin.queryValue().currentValue for spin in spins)
+        print(f"spin edits with the values {values}")
+        if values != [0.0, 10000.0]:
+            failures.append(f"expected the spin edit values 0 and 10000, found {values}")
+
+        window_x = screen.find_window("frmMain")
+        if window_x is None:
+            failures.append("no X window frmMain")
+        else:
+            screen.close_window(window_x)
+        try:
+            code = app_process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            failures.append("the program did not end after its window was closed")
+            code = None
+        if code not in (0, None):
+            failures.append(f"exit code {code}")
+        for failure in failures:
+            print(failure)
+        return 1 if failures else 0
+    finally:
+        for process in (app_process, launcher):
+            if process is not None:
+                stop(process)
+        bus.close()
+        screen.close()
+        stop_descendants()
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
