@@ -22,6 +22,8 @@ LVBENCH_PACKAGES=(
   desktop-file-utils
   # the smoke test finds and closes the real window through Xlib
   python3 python3-xlib
+  # the leak check of the real program in the normal build
+  valgrind
 )
 
 lvbench_install_deps() {
@@ -33,7 +35,7 @@ lvbench_install_deps() {
   echo "Installing: ${missing[*]}" >&2
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q >&2 || true
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+  # sudo drops the environment, so the setting goes on the command itself.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2 || true
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
