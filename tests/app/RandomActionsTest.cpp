@@ -23,6 +23,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -168,6 +169,8 @@ protected:
         const auto edited = m_editedCaptions.find(generatedRow);
         return edited != m_editedCaptions.end() ? edited->second : std::to_string(generatedRow);
     }
+
+    TListView* listNamed(bool leftList) const { return leftList ? form->ListView1 : form->ListView2; }
 
     // The text a row shows in column 0.
     QString captionAt(ListViewControl* control, int row)
@@ -332,16 +335,49 @@ protected:
         }
     }
 
-    // The owner-data list takes any count at once.
+    // The owner-data list takes any count at once; the AllocBy hint any value.
     void pasteHugeCount()
     {
-        const int count = chance(0.5) ? std::numeric_limits<int32_t>::max()
-                                      : uniform(1000000, std::numeric_limits<int32_t>::max());
-        m_detail << "paste " << count << " into CSpinEdit1";
+        TCSpinEdit* spinEdit = chance(0.75) ? form->CSpinEdit1 : form->CSpinEdit2;
+        int count = chance(0.5) ? std::numeric_limits<int32_t>::max() : uniform(1000000, std::numeric_limits<int32_t>::max());
+        if (spinEdit == form->CSpinEdit2 && chance(0.3))
+            count = std::numeric_limits<int32_t>::min();
+        m_detail << "paste " << count << " into " << spinEditName(spinEdit);
         QGuiApplication::clipboard()->setText(QString::number(count));
-        clickInto(form->CSpinEdit1->Editor(), true);
-        QTest::keyClick(form->CSpinEdit1->Editor(), Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(form->CSpinEdit1->Text(), std::to_string(count));
+        clickInto(spinEdit->Editor(), true);
+        QTest::keyClick(spinEdit->Editor(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(spinEdit->Text(), std::to_string(count));
+        m_paintCheckDue = true;
+    }
+
+    // Dragging the border at the right of a header section resizes that column, and nothing else.
+    void dragColumnBorder()
+    {
+        const bool leftList = chance(0.6);
+        ListViewControl* control = leftList ? left() : right();
+        QHeaderView* header = control->header();
+        const int column = uniform(0, 3);
+        const int oldWidth = header->sectionSize(column);
+        const int border = header->sectionViewportPosition(column) + oldWidth;
+        // Narrow sections share their border with a neighbour, and which one a press picks is Qt's
+        // affair; a header scrolled sideways shifts under the pointer as the content narrows.
+        if (oldWidth < 8 || header->offset() != 0 || border >= header->viewport()->width())
+            return;
+        // Within the header: Qt ignores moves left of it.
+        const int from = border - 1;
+        const int to = std::clamp(from + uniform(-oldWidth - 20, 80), 0, header->viewport()->width() - 1);
+        const int dx = to - from;
+        const int y = header->height() / 2;
+        m_detail << "drag the border of header " << column << " of " << (leftList ? "ListView1" : "ListView2") << " by "
+                 << dx;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(from, y));
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(header->viewport(), QPoint(from + dx * step / 4, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(to, y));
+        const int newWidth = std::max(0, oldWidth + dx);
+        EXPECT_EQ(header->sectionSize(column), newWidth);
+        EXPECT_EQ(control->columnWidth(column), newWidth);
+        EXPECT_EQ(listNamed(leftList)->Columns()->Items(column)->Width(), newWidth);
         m_paintCheckDue = true;
     }
 
@@ -349,6 +385,11 @@ protected:
     {
         const bool leftList = chance(0.8);
         const int column = uniform(0, 3);
+        QHeaderView* header = (leftList ? left() : right())->header();
+        const int centre = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        // A press near a border resizes instead: the user clicks sections that show their middle.
+        if (header->sectionSize(column) < 12 || centre < 0 || centre >= header->viewport()->width())
+            return;
         m_detail << "click header " << column << " of " << (leftList ? "ListView1" : "ListView2");
         if (!leftList) {
             const int current = right()->currentRow();
@@ -593,8 +634,11 @@ protected:
         bool partlyInView = false;
         if (row >= 0) {
             const QRect rect = control->rowRect(row);
-            partlyInView = !viewport->rect().contains(rect);
-            point = QPoint(rect.left() + 20, std::min(rect.center().y(), viewport->height() - 1));
+            partlyInView = rect.top() < 0 || rect.bottom() >= viewport->height();
+            point = QPoint(std::clamp(rect.left() + 20, 0, viewport->width() - 1),
+                           std::min(rect.center().y(), viewport->height() - 1));
+            if (!rect.contains(point))
+                row = -1; // right of the last column, where no row is
         } else {
             // Below the last row, where there is no row.
             const QRect last = count > 0 ? control->rowRect(count - 1) : QRect();
@@ -603,10 +647,23 @@ protected:
                 return;
             point = QPoint(20, y);
         }
-        m_detail << "click " << (row >= 0 ? "row " + std::to_string(row) : std::string("below the rows")) << " of "
+        m_detail << "click " << (row >= 0 ? "row " + std::to_string(row) : std::string("empty space")) << " of "
                  << (leftList ? "ListView1" : "ListView2") << (row >= 0 && row == selectedBefore ? " (selected)" : "")
                  << (hadFocus ? "" : " (unfocused)") << (partlyInView ? " (partly in view)" : "");
+        const bool doubleClick = row >= 0 && chance(0.1);
         QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+        if (doubleClick) {
+            // The second press of a double-click arrives as a double-click event.
+            m_detail << ", double-click";
+            // The first press may have scrolled another row under the pointer.
+            const int pressed = control->rowAt(point);
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
+            QTest::qWait(3 * kDoubleClickIntervalMs);
+            EXPECT_FALSE(control->isEditing()) << "a double-click starts no edit";
+            EXPECT_EQ(control->selectedRow(), pressed);
+            return;
+        }
         if (row < 0) {
             EXPECT_EQ(control->selectedRow(), -1) << "a click on empty space deselects";
             return;
@@ -846,25 +903,56 @@ protected:
         return "";
     }
 
+    // One full paint of each list: every row in view is painted, with the cells of every column in
+    // view, each showing its row's text.
     void checkPainted()
     {
-        const int leftCount = left()->itemCount();
-        const auto leftRows = paintedRows(left());
-        EXPECT_EQ(leftRows.empty(), leftCount == 0) << "left list paints " << leftRows.size() << " of " << leftCount;
-        for (const auto& [row, texts] : leftRows) {
-            ASSERT_TRUE(row >= 0 && row < leftCount) << "left list paints row " << row << " of " << leftCount;
+        checkPaintedCells(left(), [this](int row, int column) {
             TListItem* item = form->ListView1->Items()->Item(row);
-            QStringList expected{q(item->Caption())};
-            for (int i = 0; i < item->SubItems()->Count(); ++i)
-                expected.append(q(item->SubItems()->Strings(i)));
-            EXPECT_EQ(texts, expected) << "left list, painted row " << row;
+            if (column == 0)
+                return q(item->Caption());
+            return column - 1 < item->SubItems()->Count() ? q(item->SubItems()->Strings(column - 1)) : QString();
+        });
+        checkPaintedCells(right(), [](int row, int column) { return testRowTexts(row).value(column); });
+    }
+
+    template <typename ExpectedText>
+    void checkPaintedCells(ListViewControl* control, ExpectedText expectedText)
+    {
+        const char* name = control == left() ? "ListView1" : "ListView2";
+        const int count = control->itemCount();
+        QHeaderView* header = control->header();
+        std::set<int> columnsInView{0}; // column 0 builds the row, so it is asked even when out of view
+        for (int column = 0; column < control->columnCount(); ++column) {
+            const int x = header->sectionViewportPosition(column);
+            if (header->sectionSize(column) > 0 && x < control->viewport()->width() && x + header->sectionSize(column) > 0)
+                columnsInView.insert(column);
         }
-        const int rightCount = right()->itemCount();
-        const auto rightRows = paintedRows(right());
-        EXPECT_EQ(rightRows.empty(), rightCount == 0) << "right list paints " << rightRows.size() << " of " << rightCount;
-        for (const auto& [row, texts] : rightRows) {
-            ASSERT_TRUE(row >= 0 && row < rightCount) << "right list paints row " << row << " of " << rightCount;
-            EXPECT_EQ(texts, testRowTexts(row)) << "right list, painted row " << row;
+        std::map<int, std::set<int>> painted; // row -> columns
+        {
+            RecordingSource recorder(control);
+            control->viewport()->repaint();
+            for (const auto& cell : recorder.cells) {
+                painted[cell.row].insert(cell.column);
+                if (cell.row < 0 || cell.row >= count) {
+                    ADD_FAILURE() << name << " paints row " << cell.row << " of " << count;
+                    return;
+                }
+                if (cell.text != expectedText(cell.row, cell.column)) {
+                    ADD_FAILURE() << name << " paints \"" << cell.text.toStdString() << "\" in row " << cell.row
+                                  << ", column " << cell.column << ", not \"" << expectedText(cell.row, cell.column).toStdString()
+                                  << "\"";
+                    return;
+                }
+            }
+        }
+        const auto [first, end] = control->visibleRows();
+        const int expectedRows = count > 0 ? std::min(end, count) - first : 0;
+        EXPECT_EQ(static_cast<int>(painted.size()), expectedRows) << name << " rows in view " << first << ".." << end;
+        for (const auto& [row, columns] : painted) {
+            EXPECT_EQ(columns, columnsInView) << name << ", the columns painted in row " << row;
+            if (columns != columnsInView)
+                break;
         }
     }
 
@@ -913,6 +1001,7 @@ const std::vector<RandomActions::ActionKind>& RandomActions::actionKinds()
         {"held spin button", 0.15, &RandomActions::holdSpinButton},
         {"wheel in a list", 3, &RandomActions::turnWheelInList},
         {"Tab", 5, &RandomActions::tabToNextControl},
+        {"column border drag", 2, &RandomActions::dragColumnBorder},
     };
     return kinds;
 }

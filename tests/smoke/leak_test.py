@@ -27,11 +27,19 @@ ROWS = "100000"
 
 # Client-area geometry from app/mainUnit.form: (left, top, width, height).
 LIST_VIEW_1 = (8, 8, 241, 273)
+LIST_VIEW_2 = (264, 7, 241, 273)
 BUTTON_1 = (8, 352, 75, 25)
 CSPIN_EDIT_1 = (200, 311, 65, 22)
 LBL_TIME = (99, 384, 60, 13)  # the label sizes itself to its text; this covers a few digits
 HEADER_TEST = (LIST_VIEW_1[0] + 2, LIST_VIEW_1[1] + 2, 46, 14)  # the "test" section of the header
-LIST_ROWS = (LIST_VIEW_1[0] + 2, LIST_VIEW_1[1] + 24, 200, 240)  # below the header, left of the scroll bar
+
+
+def rows_area(list_view, height=240):
+    """Below the header, left of the scroll bar."""
+    return (list_view[0] + 2, list_view[1] + 24, 200, height)
+
+
+LIST_ROWS = rows_area(LIST_VIEW_1)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SUPPRESSIONS = os.path.join(HERE, "..", "lsan.supp")
@@ -105,9 +113,18 @@ def drive(session, timeout):
     session.wait_for("the time of the fill", lambda: shows_text(session, LBL_TIME), timeout)
     if not shows_text(session, LIST_ROWS):
         raise Failure("the left list shows no rows after Populate!")
+    print(f"filled {ROWS} rows")
+
+    # Both lists hold 100000 rows now: scrolled to their ends, they show the same last rows. Only
+    # the focused list shows its selected last row, so the bottom rows are left out.
+    for list_view in (LIST_VIEW_1, LIST_VIEW_2):
+        session.click(list_view[0] + 30, list_view[1] + 40)
+        session.xdotool("key", "End")
+    tails = (rows_area(LIST_VIEW_1, 180), rows_area(LIST_VIEW_2, 180))
+    session.wait_for("the right list's end", lambda: session.crop(tails[0]) == session.crop(tails[1]), timeout)
     filled = session.crop(LIST_ROWS)
     header_before = session.crop(HEADER_TEST)
-    print(f"filled {ROWS} rows")
+    print("the left list ends as the right list does")
 
     # Header "test": sorts as text (0, 1, 10, 100, ...) and shows the up arrow.
     session.click(*center(HEADER_TEST))
