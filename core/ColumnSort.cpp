@@ -23,17 +23,20 @@ int compareValues(int32_t value1, int32_t value2)
     return (value1 > value2) - (value1 < value2);
 }
 
+int compareInOrder(const AnsiString& key1, const AnsiString& key2, bool ascending)
+{
+    return ascending ? AnsiCompareStr(key1, key2) : AnsiCompareStr(key2, key1);
+}
+
 int compareZeroPadded(const AnsiString& key1, const AnsiString& key2, bool ascending)
 {
     // Only the shorter key gets a zero, and only one: keys whose lengths differ by two or more stay
-    // of different length.
-    AnsiString padded1 = key1;
-    AnsiString padded2 = key2;
-    if (padded1.size() < padded2.size())
-        padded1.insert(0, 1, '0');
-    if (padded1.size() > padded2.size())
-        padded2.insert(0, 1, '0');
-    return ascending ? AnsiCompareStr(padded1, padded2) : AnsiCompareStr(padded2, padded1);
+    // of different length. Only that key is copied; keys of equal length are compared in place.
+    if (key1.size() < key2.size())
+        return compareInOrder('0' + key1, key2, ascending);
+    if (key1.size() > key2.size())
+        return compareInOrder(key1, '0' + key2, ascending);
+    return compareInOrder(key1, key2, ascending);
 }
 
 } // namespace
@@ -55,7 +58,7 @@ int CompareByColumn(TListItem* Item1, TListItem* Item2, intptr_t lParam)
         case skZeroPadded:
             return compareZeroPadded(key1, key2, info.Ascending);
         default:
-            return info.Ascending ? AnsiCompareStr(key1, key2) : AnsiCompareStr(key2, key1);
+            return compareInOrder(key1, key2, info.Ascending);
         }
     } catch (const Exception&) {
         return 0;

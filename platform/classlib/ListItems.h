@@ -60,7 +60,7 @@ private:
 // belong to no list view (unit tests) tell nobody.
 class TListItemsHost {
 public:
-    // A stored list's row count changed.
+    // Items were added or deleted (Clear and SetOwnerData also in an owner-data list).
     virtual void ItemsCountChanged(int count) = 0;
     // The owner-data row count was set (every time, unchanged).
     virtual void ItemsOwnerDataCountSet(int count) = 0;

@@ -9,8 +9,6 @@
 #include <QHeaderView>
 #include <QString>
 
-#include <cassert>
-
 namespace {
 
 QString toQString(const AnsiString& text)
@@ -91,8 +89,8 @@ TListColumn* TListColumns::Add()
 {
     m_columns.push_back(std::unique_ptr<TListColumn>(new TListColumn(m_listView)));
     TListColumn* column = m_columns.back().get();
+    // A new column's caption is empty and it shows no image: the control's own defaults.
     m_listView->m_control->insertColumn(Count() - 1, QString(), column->m_width);
-    m_listView->columnChanged(column);
     return column;
 }
 
@@ -341,7 +339,8 @@ void TListView::ItemsCountChanged(int count)
     const int oldCount = m_control->itemCount();
     // Only the new or removed rows in view need painting.
     m_control->setItemCount(count, ListViewControl::NoInvalidateAll);
-    m_appendedRow = count == oldCount + 1 ? count - 1 : -1;
+    // 64-bit: an owner-data count of 2^31 - 1 that Clear drops comes through here as well.
+    m_appendedRow = count == qint64(oldCount) + 1 ? count - 1 : -1;
 }
 
 void TListView::ItemsOwnerDataCountSet(int count)
@@ -404,13 +403,4 @@ void TListView::columnClicked(int column)
         return;
     TListColumn* clicked = m_columns.Items(column);
     Dispatch([&] { OnColumnClick(this, clicked); });
-}
-
-void TListView::columnChanged(TListColumn* column)
-{
-    const int index = column->Index();
-    assert(index >= 0 && "a column belongs to its list view's Columns");
-    m_control->setColumnCaption(index, toQString(column->Caption()));
-    m_control->setColumnWidth(index, column->m_width);
-    m_control->setColumnImage(index, column->ImageIndex());
 }

@@ -34,7 +34,6 @@ public:
 
 private:
     friend class TListColumns;
-    friend class TListView;
     explicit TListColumn(TListView* listView) : m_listView(listView) {}
 
     TListView* m_listView;
@@ -141,8 +140,6 @@ private:
     TListItem* fillOwnerDataItem(int index);
     // The row an item stands for in this list, or -1.
     int rowOf(const TListItem* item);
-    // Hands all of a column's settings to the control.
-    void columnChanged(TListColumn* column);
     void smallImagesChanged();
     void rowNotified(int row);
     void columnClicked(int column);

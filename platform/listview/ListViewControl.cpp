@@ -577,7 +577,7 @@ void ListViewControl::keyPressEvent(QKeyEvent* event)
             QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    if (count > 0 && d->isRow(target))
+    if (d->isRow(target))
         d->moveFocusTo(target);
     event->accept();
 }

@@ -2,7 +2,7 @@
 
 #include "AnsiString.h"
 
-// Compares two texts in the user's collation (LC_COLLATE, or LC_ALL / LANG, from the environment),
-// case-sensitive. Returns -1, 0 or 1. The locale is read once, on first use; an unknown locale
-// falls back to byte order.
+// Compares two texts in the user's collation (from the environment: LC_ALL, else LC_COLLATE, else
+// LANG), case-sensitive. Returns -1, 0 or 1. The locale is read once, on first use; an unknown
+// locale falls back to byte order.
 int AnsiCompareStr(const AnsiString& s1, const AnsiString& s2);
