@@ -10,12 +10,8 @@ int main(int argc, char** argv)
     } catch (const Exception& e) {
         Application->ShowException(e);
     } catch (...) {
-        // Anything else has no message to show: it is reported as an empty one.
-        try {
-            throw Exception("");
-        } catch (const Exception& e) {
-            Application->ShowException(e);
-        }
+        // Anything outside the Exception family is reported as one with the empty message.
+        Application->ShowException(Exception(""));
     }
     return 0;
 }

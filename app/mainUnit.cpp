@@ -69,7 +69,7 @@ void TfrmMain::Button1Click(TObject* /*Sender*/)
         ListView1->SetViewStyle(vsList);
     try {
         ListView1->Items()->Clear();
-        // The count is read anew before every row: its cost is part of what the bench measures.
+        // The count is read anew before every row: its cost counts in what the bench measures.
         for (int32_t i = 0; i < CSpinEdit1->Value(); ++i)
             PutTestRow(*ListView1->Items()->Add(), i);
     } catch (...) {

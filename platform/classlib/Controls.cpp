@@ -53,8 +53,10 @@ TComponent::~TComponent()
     if (m_owner) {
         auto& siblings = m_owner->m_components;
         auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
-        if (it != siblings.end())
-            (void)it->release(), siblings.erase(it);
+        if (it != siblings.end()) {
+            (void)it->release();
+            siblings.erase(it);
+        }
     }
 }
 
@@ -218,9 +220,13 @@ void TControl::inheritParentFont()
 TWinControl::~TWinControl()
 {
     DestroyComponents();
-    // Children owned elsewhere outlive their parent: they forget it.
-    for (TControl* child : m_children)
+    // Children owned elsewhere outlive their parent: they forget it, and their widgets leave this
+    // one, which ~TControl frees next, so that Qt does not free a widget whose component lives on.
+    for (TControl* child : m_children) {
         child->m_parent = nullptr;
+        if (child->m_widget)
+            child->m_widget->setParent(nullptr);
+    }
 }
 
 void TWinControl::SetFont(const TFont& font)

@@ -198,7 +198,7 @@ std::vector<QPoint> parsePixels(const TFormProperty& property, int width, int he
 {
     const AnsiString& text = property.Value.Text;
     const int line = property.Value.Line;
-    const auto coordinate = [&](std::string_view part, int limit, const AnsiString& pixel) {
+    const auto coordinate = [&](std::string_view field, int limit, const AnsiString& pixel) {
         const auto number = [&](std::string_view digits) {
             if (digits.empty() || digits.size() > 4)
                 RaiseReadError(line, "malformed pixel '" + pixel + "'");
@@ -213,13 +213,13 @@ std::vector<QPoint> parsePixels(const TFormProperty& property, int width, int he
                                          + IntToStr(height) + " image");
             return value;
         };
-        const size_t dots = part.find("..");
+        const size_t dots = field.find("..");
         if (dots == std::string_view::npos) {
-            const int value = number(part);
+            const int value = number(field);
             return std::pair(value, value);
         }
-        const int first = number(part.substr(0, dots));
-        const int last = number(part.substr(dots + 2));
+        const int first = number(field.substr(0, dots));
+        const int last = number(field.substr(dots + 2));
         if (last < first)
             RaiseReadError(line, "pixel '" + pixel + "': a range runs from low to high");
         return std::pair(first, last);

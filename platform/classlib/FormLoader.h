@@ -173,8 +173,8 @@ public:
     }
 };
 
-// The form class of Form; each form unit defines it for its class (see above) and declares that
-// specialisation in its header.
+// The form class of Form; each form unit defines it for its class (see above) and declares it in
+// its header as template <> const TFormClass& FormClassOf<TfrmMain>();
 template <class Form>
 const TFormClass& FormClassOf();
 

@@ -66,9 +66,9 @@ TForm::TForm(TComponent* owner)
     : TWinControl(owner, new Window(this))
 {
     window()->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Also sizes the window to the client size: a sizeable frame takes it as it is.
     SetBorderStyle(bsSizeable);
     SetColor(clBtnFace);
-    window()->resize(m_clientWidth, m_clientHeight);
 }
 
 TForm::~TForm()
