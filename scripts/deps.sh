@@ -24,6 +24,8 @@ LVBENCH_PACKAGES=(
   python3 python3-xlib
   # the leak check of the real program in the normal build
   valgrind
+  # the start-up benchmarks: a window manager on their private X server, and Xlib to watch it
+  openbox libx11-dev
 )
 
 lvbench_install_deps() {

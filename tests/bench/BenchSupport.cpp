@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "ListView.h"
+#include "ListViewControl.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -46,6 +47,12 @@ std::unique_ptr<TListView> MakeShownListView(bool ownerData)
     lv->Widget()->show();
     QCoreApplication::processEvents();
     return lv;
+}
+
+int ListRowHeightPx()
+{
+    static const int rowHeightPx = MakeShownListView(true)->Control()->rowHeightPx();
+    return rowHeightPx;
 }
 
 size_t HeapBytesInUse()

@@ -12,6 +12,9 @@ class TListView;
 // painted once, with nothing in it yet.
 std::unique_ptr<TListView> MakeShownListView(bool ownerData);
 
+// The row height of such a list in pixels, so a peer can show as many rows in the same height.
+int ListRowHeightPx();
+
 // Frees what benchmarks share across runs (shown widgets among them) once all have run, while the
 // QApplication still exists; main calls RunAtBenchmarksEnd().
 void AtBenchmarksEnd(std::function<void()> release);

@@ -132,6 +132,23 @@ void BM_OwnerDataScrollToEnd(benchmark::State& state)
 }
 BENCHMARK(BM_OwnerDataScrollToEnd)->Arg(INT_MAX)->Unit(benchmark::kMillisecond);
 
+// One repaint of the whole viewport, the count unchanged: the cost of the visible rows' texts and
+// their layout. The peer is BM_QTableViewPaint.
+void BM_OwnerDataPaint(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    OwnerDataList list;
+    list.lv->Items()->SetCount(count);
+    list.paint();
+    list.dataCalls = 0;
+    for (auto _ : state)
+        list.paint();
+    const auto [first, last] = list.lv->Control()->visibleRows();
+    state.counters["rows_shown"] = last - first;
+    state.counters["ondata_calls_per_paint"] = static_cast<double>(list.dataCalls) / state.iterations();
+}
+BENCHMARK(BM_OwnerDataPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 int CompareCaptions(TListItem* item1, TListItem* item2, intptr_t)
 {
     return AnsiCompareStr(item1->Caption(), item2->Caption());
@@ -190,7 +207,7 @@ void BM_SortByCaption(benchmark::State& state)
         benchmark::DoNotOptimize(list.lv->CustomSort(CompareCaptions, 0));
     }
 }
-BENCHMARK(BM_SortByCaption)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByCaption)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The peer of BM_SortByCaption: the same items, the same comparison, std::stable_sort.
 void BM_BaselineSort(benchmark::State& state)
@@ -207,6 +224,6 @@ void BM_BaselineSort(benchmark::State& state)
         benchmark::DoNotOptimize(order.data());
     }
 }
-BENCHMARK(BM_BaselineSort)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
