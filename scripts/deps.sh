@@ -1,21 +1,28 @@
-# Sourced by ./test, ./run, ./bench and ./fuzz: the one list of Debian packages the project needs,
-# and the step that installs whichever of them are missing.
+# Sourced by ./run, ./test, ./bench and ./fuzz: the one list of Debian packages the project needs, in
+# groups by what needs them, and the step that installs whichever packages of some groups are missing.
+# A command names the groups it needs: `lvbench_install_deps build run`.
 
-LVBENCH_PACKAGES=(
-  # build
+# Building the program: compiler, CMake and Ninja, Qt Widgets (Qt's platform plugins, offscreen for
+# the icon rendered at build time and xcb for the window, come with it).
+LVBENCH_PACKAGES_BUILD=(
   cmake ninja-build g++ pkg-config
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+)
+
+# Running it: a face with the metrics the form was laid out in, and a virtual display for a machine
+# without one (xvfb-run needs xauth).
+LVBENCH_PACKAGES_RUN=(
+  fonts-liberation
+  xvfb xauth
+)
+
+# The test suites, on top of building and running.
+LVBENCH_PACKAGES_TEST=(
+  googletest libgtest-dev libgmock-dev
   # Qt's platform accessibility, switched on by the GUI tests of accessibility
   qt6-base-private-dev
-  # sanitizers and fuzzing
-  clang libclang-rt-14-dev
-  # Qt Widgets
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  # a display for the real window, and tools to drive and photograph it
-  xvfb xauth x11-utils xdotool imagemagick
-  # a face with the metrics the form was laid out in
-  fonts-liberation
+  # tools to drive and photograph the real window
+  x11-utils xdotool imagemagick
   # accessibility bus, and a client to read the window from outside
   at-spi2-core dbus dbus-x11 python3-pyatspi
   # the install test checks the desktop entry
@@ -24,13 +31,33 @@ LVBENCH_PACKAGES=(
   python3 python3-xlib
   # the leak check of the real program in the normal build
   valgrind
+)
+
+# The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
+LVBENCH_PACKAGES_FUZZ=(
+  clang libclang-rt-14-dev
+)
+
+# The benchmarks, on top of building and running (the start-up benchmarks start the program on a
+# private Xvfb).
+LVBENCH_PACKAGES_BENCH=(
+  libbenchmark-dev
   # the start-up benchmarks: a window manager on their private X server, and Xlib to watch it
   openbox libx11-dev
 )
 
 lvbench_install_deps() {
-  local missing=() pkg
-  for pkg in "${LVBENCH_PACKAGES[@]}"; do
+  local wanted=() missing=() group list pkg
+  for group in "$@"; do
+    list="LVBENCH_PACKAGES_${group^^}"
+    if ! declare -p "$list" >/dev/null 2>&1; then
+      echo "lvbench_install_deps: no package group '$group' in scripts/deps.sh" >&2
+      return 2
+    fi
+    list="$list[@]"
+    wanted+=("${!list}")
+  done
+  for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
