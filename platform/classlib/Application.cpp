@@ -4,11 +4,40 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
+
+namespace {
+
+// Enough for the error box, its window and a repaint of the main window.
+constexpr size_t kMemoryReserveBytes = size_t(8) << 20;
+
+// The program's own Qt application: an exception that still escapes an event's delivery (an
+// allocation in a widget's own event code) reaches the application's handler here, not
+// std::terminate.
+class ProgramApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            HandleEventException(std::current_exception());
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 // Made before main and never freed: at static destruction Qt's own global objects are already
 // gone, and freeing widgets or the Qt application then crashes. What it holds stays reachable
@@ -24,6 +53,7 @@ TApplication::TApplication()
 TApplication::~TApplication()
 {
     SetEventExceptionHandler(nullptr);
+    releaseMemoryReserve();
     // Widgets first, then the Qt application they need.
     DestroyComponents();
     m_ownedApplication.reset();
@@ -44,8 +74,36 @@ void TApplication::Initialize()
 void TApplication::Initialize(int& argc, char** argv)
 {
     if (!QApplication::instance())
-        m_ownedApplication = std::make_unique<QApplication>(argc, argv);
+        m_ownedApplication = std::make_unique<ProgramApplication>(argc, argv);
     QApplication::setWindowIcon(LoadIcon("MAINICON"));
+    PreparePaintExceptionReports();
+    if (!m_memoryReserveRetry) {
+        m_memoryReserveRetry = new QTimer(QApplication::instance());
+        m_memoryReserveRetry->setSingleShot(true);
+        m_memoryReserveRetry->setInterval(1000);
+        QObject::connect(m_memoryReserveRetry, &QTimer::destroyed, [this] { m_memoryReserveRetry = nullptr; });
+        QObject::connect(m_memoryReserveRetry, &QTimer::timeout, [this] { takeMemoryReserveBack(); });
+    }
+    takeMemoryReserveBack();
+}
+
+void TApplication::releaseMemoryReserve()
+{
+    std::free(m_memoryReserve);
+    m_memoryReserve = nullptr;
+}
+
+void TApplication::takeMemoryReserveBack()
+{
+    if (m_memoryReserve)
+        return;
+    // malloc rather than new: it is raw memory, and written through so that it is really held
+    // (Linux hands out untouched pages only when they are first written).
+    m_memoryReserve = std::malloc(kMemoryReserveBytes);
+    if (m_memoryReserve)
+        std::memset(m_memoryReserve, 0, kMemoryReserveBytes);
+    else if (m_memoryReserveRetry)
+        m_memoryReserveRetry->start();
 }
 
 void TApplication::prepareFormCreation()
@@ -129,6 +187,11 @@ void TApplication::ShowException(const Exception& E)
 
 void TApplication::HandleException(std::exception_ptr error)
 {
+    // Taken back however the report ends.
+    struct ReserveBack {
+        TApplication* application;
+        ~ReserveBack() { application->takeMemoryReserveBack(); }
+    } reserveBack{this};
     const auto report = [this](const Exception& E) {
         if (OnException)
             OnException(this, E);
@@ -139,6 +202,9 @@ void TApplication::HandleException(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const Exception& E) {
         report(E);
+    } catch (const std::bad_alloc&) {
+        releaseMemoryReserve();
+        report(EOutOfMemory());
     } catch (const std::exception& e) {
         report(Exception(e.what()));
     } catch (...) {

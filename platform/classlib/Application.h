@@ -11,6 +11,7 @@
 #include <type_traits>
 
 class QApplication;
+class QTimer;
 
 // The application object: the Qt application, the forms it owns, the message loop and the
 // handler that every exception from an event handler reaches.
@@ -65,10 +66,16 @@ public:
     void ShowException(const Exception& E);
 
     // The message loop's exception handler: every exception from an event handler arrives here
-    // (through Dispatch). It calls OnException when set, else ShowException. An exception outside
-    // the Exception family is handled as an Exception with its what() text; anything else as one
-    // with the empty message.
+    // (through Dispatch). It calls OnException when set, else ShowException. std::bad_alloc is
+    // handled as EOutOfMemory, after the memory reserve is let go of so that the box can still be
+    // built; any other exception outside the Exception family as an Exception with its what() text;
+    // anything else as one with the empty message.
     void HandleException(std::exception_ptr error);
+
+    // A few megabytes held from Initialize on and let go of when memory runs out (std::bad_alloc
+    // reaches HandleException); taken back after the error is reported, or, while memory is still
+    // short, by a retry every second.
+    bool HoldsMemoryReserve() const { return m_memoryReserve != nullptr; }
 
     std::function<void(TObject* Sender, const Exception& E)> OnException;
 
@@ -79,8 +86,12 @@ private:
     // Initializes on demand; a form needs the Qt application to exist.
     void prepareFormCreation();
     void formCreated(TForm* form);
+    void releaseMemoryReserve();
+    void takeMemoryReserveBack();
 
     std::unique_ptr<QApplication> m_ownedApplication;
+    void* m_memoryReserve = nullptr;
+    QTimer* m_memoryReserveRetry = nullptr; // a child of the Qt application
     TForm* m_mainForm = nullptr;
     AnsiString m_title;
     bool m_running = false;

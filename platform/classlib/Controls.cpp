@@ -1,6 +1,9 @@
 #include "Controls.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QFont>
 #include <QPalette>
 #include <QWidget>
@@ -16,7 +19,56 @@ TEventExceptionHandler& eventExceptionHandler()
     return handler;
 }
 
+// The exception of a paint waiting to be reported, and the single-shot timer that reports it.
+struct PaintExceptionReport {
+    QPointer<QTimer> timer;
+    std::exception_ptr waiting;
+    bool busy = false; // waiting, or being reported (its box open)
+};
+
+PaintExceptionReport& paintExceptionReport()
+{
+    static PaintExceptionReport report;
+    return report;
+}
+
 } // namespace
+
+void PreparePaintExceptionReports()
+{
+    PaintExceptionReport& report = paintExceptionReport();
+    if (report.timer || !QCoreApplication::instance())
+        return;
+    // Lives as long as the Qt application.
+    report.timer = new QTimer(QCoreApplication::instance());
+    report.timer->setSingleShot(true);
+    report.timer->setInterval(0);
+    QObject::connect(report.timer, &QTimer::timeout, report.timer, [] {
+        PaintExceptionReport& current = paintExceptionReport();
+        std::exception_ptr error = std::move(current.waiting);
+        current.waiting = nullptr;
+        HandleEventException(error);
+        current.busy = false;
+    });
+}
+
+void HandlePaintException(std::exception_ptr error)
+{
+    PaintExceptionReport& report = paintExceptionReport();
+    if (report.busy)
+        return;
+    try {
+        PreparePaintExceptionReports();
+    } catch (...) {
+    }
+    if (!report.timer) {
+        HandleEventException(error);
+        return;
+    }
+    report.busy = true;
+    report.waiting = std::move(error);
+    report.timer->start();
+}
 
 void SetEventExceptionHandler(TEventExceptionHandler handler)
 {

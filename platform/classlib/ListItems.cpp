@@ -1,6 +1,7 @@
 #include "ListItems.h"
 
 #include "Exception.h"
+#include "MemoryBudget.h"
 
 #include <algorithm>
 #include <limits>
@@ -53,6 +54,7 @@ TListItems::~TListItems()
 TListItem* TListItems::makeItem()
 {
     if (m_lastBlockUsed == BlockItems) {
+        StoredRowsBudget().Require(sizeof(Block));
         m_blocks.emplace_back(new Block);
         m_lastBlockUsed = 0;
     }
@@ -106,8 +108,11 @@ TListItem* TListItems::Add()
     if (m_items.size() >= static_cast<size_t>(std::numeric_limits<int>::max()))
         throw EInvalidOperation("Too many items in the list");
     // Room in the position list first: if that fails, no item is left half-made.
-    if (m_items.size() == m_items.capacity())
-        m_items.reserve(m_items.empty() ? 16 : m_items.size() * 2);
+    if (m_items.size() == m_items.capacity()) {
+        const size_t capacity = m_items.empty() ? 16 : m_items.size() * 2;
+        StoredRowsBudget().Require(capacity * sizeof(TListItem*));
+        m_items.reserve(capacity);
+    }
     TListItem* added = makeItem();
     added->m_index = static_cast<int>(m_items.size());
     m_items.push_back(added);
@@ -152,7 +157,7 @@ void TListItems::EndUpdate()
 
 void TListItems::Reserve(int count)
 {
-    if (m_ownerData || count <= 0)
+    if (m_ownerData || count <= 0 || !StoredRowsBudget().Fits(static_cast<size_t>(count) * sizeof(TListItem*)))
         return;
     try {
         m_items.reserve(static_cast<size_t>(count));

@@ -100,7 +100,9 @@ public:
     void SetCount(int count);
 
     // Appends an empty item (empty caption and sub-items, ImageIndex 0) and returns it; the list
-    // owns it. Raises EInvalidOperation in an owner-data list, which stores no items.
+    // owns it. Raises EInvalidOperation in an owner-data list, which stores no items, and
+    // EOutOfMemory when room for more items would not fit the stored rows' memory budget
+    // (StoredRowsBudget); the items made so far stay.
     TListItem* Add();
     // Deletes every item, inside its own BeginUpdate / EndUpdate.
     void Clear();
@@ -115,7 +117,8 @@ public:
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
 
-    // Room for count items without reallocating; negative counts reserve nothing.
+    // Room for count items without reallocating; negative counts, and room beyond the memory
+    // budget, reserve nothing.
     void Reserve(int count);
 
     // Sorts the stored items with compare; a stable merge sort that stays within the list and ends

@@ -110,17 +110,35 @@ class TListView::Source : public ListViewSource {
 public:
     explicit Source(TListView* listView) : m_listView(listView) {}
 
+    // The control asks while it paints: an exception (of OnData, or memory running out) leaves the
+    // row without texts and is reported after the paint.
     ListViewCell cell(int row, int column) override
+    {
+        try {
+            return cellOf(row, column);
+        } catch (...) {
+            m_failedRow = row;
+            HandlePaintException(std::current_exception());
+            return {};
+        }
+    }
+
+    ListViewCell cellOf(int row, int column)
     {
         TListItems& items = m_listView->m_items;
         if (row < 0 || row >= items.Count() || column < 0)
+            return {};
+        // The rest of a row that failed stays empty; the next row starts afresh.
+        if (column == 0)
+            m_failedRow = -1;
+        else if (row == m_failedRow)
             return {};
         const TListItem* item;
         if (items.OwnerData()) {
             // Column 0 comes first for each painted row and builds it; a later column of the same
             // row reads what that call left. Asked out of order, the row is built first.
             if (column == 0 || m_listView->m_tempRow != row)
-                item = m_listView->fillOwnerDataItem(row);
+                item = m_listView->fillOwnerDataItem(row, OnDataFault::Throw);
             else
                 item = items.TempItem();
         } else {
@@ -143,8 +161,10 @@ public:
             return;
         // Owner data: the edited text lands in the temporary item built for the row, and lasts
         // until the row is next built.
-        TListItem* item = items.OwnerData() ? m_listView->fillOwnerDataItem(row) : items.At(row);
-        item->SetCaption(fromQString(text));
+        Dispatch([&] {
+            TListItem* item = items.OwnerData() ? m_listView->fillOwnerDataItem(row) : items.At(row);
+            item->SetCaption(fromQString(text));
+        });
     }
 
     int findCaption(int from, const QString& prefix) override
@@ -180,6 +200,7 @@ public:
 
 private:
     TListView* m_listView;
+    int m_failedRow = -1;
 };
 
 // ---- TListView ------------------------------------------------------------------------------
@@ -373,7 +394,7 @@ TListItem* TListView::ItemsOwnerDataItem(int index)
     return fillOwnerDataItem(index);
 }
 
-TListItem* TListView::fillOwnerDataItem(int index)
+TListItem* TListView::fillOwnerDataItem(int index, OnDataFault fault)
 {
     // One temporary item for every request: only what the request carries is reset. The control
     // hands no item data and no text buffer; the image and the indent are not asked for, so they
@@ -384,7 +405,9 @@ TListItem* TListView::fillOwnerDataItem(int index)
     item->SubItems()->Clear();
     item->SetCaption(AnsiString());
     m_tempRow = index;
-    if (OnData)
+    if (OnData && fault == OnDataFault::Throw)
+        OnData(this, item);
+    else if (OnData)
         Dispatch([&] { OnData(this, item); });
     return item;
 }

@@ -136,8 +136,10 @@ private:
     void ItemsUpdateSuspended(bool suspended) override;
     TListItem* ItemsOwnerDataItem(int index) override;
 
-    // Prepares the temporary item for row index and raises OnData.
-    TListItem* fillOwnerDataItem(int index);
+    // Prepares the temporary item for row index and raises OnData, whose exception goes to the
+    // application's handler (Report) or on to the caller (Throw).
+    enum class OnDataFault { Report, Throw };
+    TListItem* fillOwnerDataItem(int index, OnDataFault fault = OnDataFault::Report);
     // The row an item stands for in this list, or -1.
     int rowOf(const TListItem* item);
     void smallImagesChanged();

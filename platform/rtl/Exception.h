@@ -33,3 +33,9 @@ class EInvalidOperation : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Memory ran out, or the memory budget of the stored rows would be exceeded.
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory() : Exception("Out of memory") {}
+};

@@ -116,9 +116,11 @@ TEST_F(Populate, AnExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn)
 {
     auto handler = form->ListView2->OnData;
     form->ListView2->OnData = [](TObject*, TListItem*) { throw Exception("row failed"); };
-    paintedRows(right());
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), "row failed");
+    const auto painted = paintedRows(right());
+    EXPECT_TRUE(errors.empty()) << "reported after the paint, not inside it";
+    EXPECT_EQ(painted.at(0), (QStringList{"", "", "", ""}));
+    QApplication::processEvents();
+    EXPECT_EQ(errors, std::vector<AnsiString>{"row failed"}) << "one report for all the rows that failed";
     errors.clear();
 
     form->ListView2->OnData = handler;

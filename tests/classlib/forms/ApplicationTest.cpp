@@ -172,13 +172,26 @@ TEST_F(ApplicationTest, AnExceptionInAHandlerReachesOnExceptionAndTheProgramGoes
         {"a subclass", [] { throw EStringListError("List index out of bounds (3)"); }, "List index out of bounds (3)"},
         {"std::exception", [] { throw std::runtime_error("from the library"); }, "from the library"},
         {"anything else", [] { throw 42; }, ""},
+        {"memory running out", [] { throw std::bad_alloc(); }, "Out of memory"},
     };
     for (const Thrown& c : cases) {
         messages.clear();
         first->Button1->OnClick = [&c](TObject*) { c.raise(); };
         QTest::mouseClick(first->Button1->Widget(), Qt::LeftButton);
         EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_TRUE(Application->HoldsMemoryReserve()) << c.name << ": the reserve is back after the report";
     }
+
+    // Memory running out lets go of the reserve before the report, so that the box can be built.
+    bool reserveHeld = true;
+    Application->OnException = [&](TObject*, const Exception& E) {
+        reserveHeld = Application->HoldsMemoryReserve();
+        EXPECT_NE(dynamic_cast<const EOutOfMemory*>(&E), nullptr);
+    };
+    first->Button1->OnClick = [](TObject*) { throw std::bad_alloc(); };
+    QTest::mouseClick(first->Button1->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(reserveHeld);
+    EXPECT_TRUE(Application->HoldsMemoryReserve());
 
     // The subclass arrives as itself.
     bool wasStringListError = false;

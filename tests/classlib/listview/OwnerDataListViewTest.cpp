@@ -247,25 +247,42 @@ TEST_F(OwnerDataListView, AnEditedCaptionLastsUntilTheRowIsBuiltAgain)
     EXPECT_EQ(recorder().rows().at(2)[0], "2");
 }
 
-TEST_F(OwnerDataListView, ExceptionsInOnDataGoToTheEventExceptionHandler)
+TEST_F(OwnerDataListView, ExceptionsInOnDataWhilePaintingAreReportedOnceAfterThePaint)
 {
     RecordedEventExceptions errors;
     TListView* lv = ownerData(100);
     onData = [](TListItem* item) {
-        if (item->Index() == 3)
-            throw EListError("row 3 failed");
+        item->SetCaption("partial");
+        if (item->Index() == 3 || item->Index() == 5)
+            throw EListError("row " + IntToStr(item->Index()) + " failed");
     };
     paintNow();
-    EXPECT_EQ(errors.messages, std::vector<std::string>{"row 3 failed"});
+    EXPECT_TRUE(errors.messages.empty()) << "no report inside the paint";
     const auto painted = recorder().rows();
     EXPECT_EQ(painted.at(4), testRowTexts(4));
-    EXPECT_EQ(painted.at(3)[0], "") << "row 3 shows what the handler left before it threw";
+    EXPECT_EQ(painted.at(3), (std::array<QString, 4>{})) << "the failed row is drawn without texts";
+    EXPECT_EQ(painted.at(5), (std::array<QString, 4>{}));
+    EXPECT_EQ(calledRows(), visibleRowNumbers()) << "OnData once a row, failed or not";
+    runPendingPaints();
+    EXPECT_EQ(errors.messages, std::vector<std::string>{"row 3 failed"}) << "one report for the whole paint";
 
-    // Not of the Exception family: handed on the same way.
-    lv->OnData = [](TObject*, TListItem*) { throw std::runtime_error("plain"); };
+    // While that report is being shown (its box open), paints that fail again report nothing.
     errors.messages.clear();
+    SetEventExceptionHandler([&](std::exception_ptr) {
+        errors.messages.push_back("reported");
+        paintNow();
+    });
+    paintNow();
+    runPendingPaints();
+    runPendingPaints();
+    EXPECT_EQ(errors.messages, std::vector<std::string>{"reported"});
+
+    // Outside a paint (the program asks for the row) the exception goes to the handler at once,
+    // also when it is not of the Exception family.
+    RecordedEventExceptions direct;
+    lv->OnData = [](TObject*, TListItem*) { throw std::runtime_error("plain"); };
     (void)lv->Items()->Item(0);
-    EXPECT_EQ(errors.messages, std::vector<std::string>{"plain"});
+    EXPECT_EQ(direct.messages, std::vector<std::string>{"plain"});
 }
 
 TEST_F(OwnerDataListView, ItemsOfAnOwnerDataList)

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// One limit on the memory this process may take and how much of it is in use, in bytes.
+struct MemoryLimit {
+    uint64_t limitBytes = 0;
+    uint64_t usedBytes = 0;
+};
+
+// What the system says about memory at one moment. An absent limit is none (or could not be read).
+struct MemoryFigures {
+    std::optional<MemoryLimit> addressSpace; // RLIMIT_AS against the process's virtual size
+    std::optional<MemoryLimit> dataSegment;  // RLIMIT_DATA against its data and stack
+    std::optional<MemoryLimit> controlGroup; // its own cgroup's memory limit against the group's usage
+    std::optional<uint64_t> availableBytes;  // MemAvailable: what can be had without swapping
+    uint64_t totalBytes = 0;                 // MemTotal
+};
+
+// Held back from every limit: room for the error box, repaints and Qt's own needs.
+constexpr uint64_t kMemoryReserveBaseBytes = uint64_t(128) << 20;
+
+// What may still be taken, in bytes: the least of what each limit leaves, each less a reserve of
+// kMemoryReserveBaseBytes plus an eighth of that limit (of MemTotal for the available memory).
+// The eighth covers sorting the rows afterwards (12 bytes a row, against about 150 or more stored)
+// and, for physical memory, keeps the rest of the desktop out of swap. 0 when a reserve takes it
+// all; UINT64_MAX when nothing is known.
+uint64_t MemoryHeadroomBytes(const MemoryFigures& figures);
+
+// Where ReadMemoryFigures looks; tests point it at files of their own.
+struct MemoryFiles {
+    std::string procSelf = "/proc/self";    // statm and cgroup
+    std::string meminfo = "/proc/meminfo";
+    std::string cgroupRoot = "/sys/fs/cgroup";
+};
+
+// The figures of this process now: getrlimit, statm, meminfo, and the memory limit of the process's
+// own cgroup (v2 memory.max, else v1 memory.limit_in_bytes). A file that cannot be read gives no limit.
+MemoryFigures ReadMemoryFigures(const MemoryFiles& files = MemoryFiles());
+
+// The budget the stored rows of list views are checked against before room is made for more. It
+// reads the figures again when 100 ms have passed or 32 MiB have been granted since the last
+// reading, and whenever a request does not fit what that reading left; so a fill reads a few times
+// a second at most, never per row, and still notices memory that other programs take meanwhile.
+class MemoryBudget {
+public:
+    using Reader = std::function<MemoryFigures()>;
+    using Clock = std::function<int64_t()>; // milliseconds, steady
+
+    explicit MemoryBudget(Reader reader = [] { return ReadMemoryFigures(); }, Clock clock = {});
+
+    // Raises EOutOfMemory unless bytes more fit the budget now; when they fit, they count as taken
+    // until the next reading.
+    void Require(uint64_t bytes);
+    // Whether bytes more fit, without taking them.
+    bool Fits(uint64_t bytes);
+
+    int Readings() const { return m_readings; }
+
+private:
+    void readIfDue(uint64_t bytes);
+
+    Reader m_reader;
+    Clock m_clock;
+    int m_readings = 0;
+    int64_t m_readAtMs = 0;
+    uint64_t m_headroomBytes = 0;
+    uint64_t m_grantedBytes = 0; // since the last reading
+};
+
+// The one budget of the process's stored rows.
+MemoryBudget& StoredRowsBudget();
