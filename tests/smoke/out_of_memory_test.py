@@ -1,0 +1,102 @@
+"""The real program with its address space limited: "Populate!" at 2147483647 rows ends in the error box
+instead of a crash, and afterwards the program goes on.
+
+usage: out_of_memory_test.py PROGRAM [LIMIT_MB]
+
+The program runs with RLIMIT_AS set (2500 MB unless given), so the machine's own memory is never at
+stake. After the box is closed, "Populate!" at 10 must show rows 0 to 9 (the same pixels as the
+owner-data list at count 10), and closing the window must end the program with exit code 0.
+"""
+
+import os
+import resource
+import subprocess
+import sys
+import time
+
+from leak_test import BUTTON_1, CSPIN_EDIT_1, LIST_VIEW_1, LIST_VIEW_2, Failure, Session, center, rows_area, shows_text
+from xsession import VirtualDisplay
+
+BOX_TIMEOUT_S = 60
+
+
+def limit_address_space(megabytes):
+    def apply():
+        limit = megabytes * 1024 * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    return apply
+
+
+def type_count(session, text):
+    session.click(CSPIN_EDIT_1[0] + 20, CSPIN_EDIT_1[1] + CSPIN_EDIT_1[3] // 2)
+    session.xdotool("key", "--clearmodifiers", "ctrl+a")
+    session.xdotool("type", "--delay", "20", text)
+
+
+def main(program, limit_mb):
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    env.pop("WAYLAND_DISPLAY", None)
+    screen = VirtualDisplay()
+    process = None
+    try:
+        env["DISPLAY"] = screen.name
+        process = subprocess.Popen([program], env=env, preexec_fn=limit_address_space(limit_mb))
+        window = screen.find_window("frmMain")
+        if window is None:
+            raise Failure("no window named frmMain appeared")
+        session = Session(screen, window, env)
+
+        type_count(session, "2147483647")
+        session.click(*center(BUTTON_1))
+        started = time.monotonic()
+        # The error box is titled with the program file's name.
+        box = None
+        while box is None and time.monotonic() - started < BOX_TIMEOUT_S:
+            if process.poll() is not None:
+                raise Failure(f"the program ended with exit code {process.returncode} during the fill")
+            box = screen.find_window(os.path.basename(program), timeout=0.2)
+        if box is None:
+            raise Failure(f"no error box within {BOX_TIMEOUT_S} s")
+        print(f"the error box appeared {time.monotonic() - started:.1f} s after Populate! "
+              f"(address space limited to {limit_mb} MB)")
+
+        # OK: the box has the keyboard focus.
+        subprocess.run(["xdotool", "key", "Return"], env=env, check=True, timeout=30)
+        deadline = time.monotonic() + 30
+        while screen.find_window(os.path.basename(program), timeout=0.2) is not None:
+            if time.monotonic() > deadline:
+                raise Failure("the error box did not close on Return")
+        if process.poll() is not None:
+            raise Failure(f"the program ended with exit code {process.returncode} after the box")
+        if not shows_text(session, rows_area(LIST_VIEW_1)):
+            raise Failure("the left list shows no rows after the box: the rows made so far are gone")
+        print("the box closed; the left list shows the rows made so far")
+
+        type_count(session, "10")
+        session.click(*center(BUTTON_1))
+        left, right = rows_area(LIST_VIEW_1), rows_area(LIST_VIEW_2)
+        session.wait_for("rows 0 to 9 in the left list", lambda: session.crop(left) == session.crop(right), 30)
+        print("Populate! at 10 shows rows 0 to 9")
+
+        screen.close_window(window)
+        try:
+            code = process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after its window was closed")
+        print(f"exit code {code}")
+        return 0 if code == 0 else 1
+    except Failure as failure:
+        print(failure)
+        return 1
+    finally:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
+        screen.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) not in (2, 3):
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) == 3 else 2500))
