@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,8 +88,11 @@ bool ChildProcess::running()
     if (m_status || m_pid <= 0)
         return false;
     int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+    struct rusage usage{};
+    if (wait4(m_pid, &status, WNOHANG, &usage) == m_pid) {
         m_status = status;
+        m_peakRssKb = usage.ru_maxrss;
+    }
     return !m_status;
 }
 
@@ -123,8 +127,10 @@ ChildProcess::Outcome ChildProcess::finish(std::chrono::milliseconds timeout)
         outcome.timedOut = true;
         kill(m_pid, SIGKILL);
         int status = 0;
-        waitpid(m_pid, &status, 0);
+        struct rusage usage{};
+        wait4(m_pid, &status, 0, &usage);
         m_status = status;
+        m_peakRssKb = usage.ru_maxrss;
     }
     // What is left in the pipe after the child's end; a grandchild holding it open is not waited for.
     while (m_outputFd >= 0 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(1))
@@ -136,6 +142,7 @@ ChildProcess::Outcome ChildProcess::finish(std::chrono::milliseconds timeout)
             outcome.signal = WTERMSIG(*m_status);
     }
     outcome.output = m_output;
+    outcome.peakRssKb = m_peakRssKb;
     return outcome;
 }
 

@@ -107,7 +107,13 @@ void BM_OwnerDataCount(benchmark::State& state)
     state.counters["ondata_calls_per_paint"] = static_cast<double>(list.dataCalls) / state.iterations();
     state.counters["heap_bytes_added"] = static_cast<double>(HeapBytesInUse()) - static_cast<double>(before);
 }
-BENCHMARK(BM_OwnerDataCount)->Arg(INT_MAX)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The counts of the comparison with QTableView (BM_QTableViewOwnerDataCount).
+void ownerDataCounts(benchmark::internal::Benchmark* benchmark)
+{
+    for (int count : {10000, 1000000, 20000000, 100000000, INT_MAX})
+        benchmark->Arg(count);
+}
+BENCHMARK(BM_OwnerDataCount)->Apply(ownerDataCounts)->Unit(benchmark::kMillisecond);
 
 void BM_OwnerDataScrollToEnd(benchmark::State& state)
 {
@@ -130,7 +136,7 @@ void BM_OwnerDataScrollToEnd(benchmark::State& state)
         state.SkipWithError("the last row is not in view");
     state.counters["ondata_calls_per_paint"] = static_cast<double>(calls) / state.iterations();
 }
-BENCHMARK(BM_OwnerDataScrollToEnd)->Arg(INT_MAX)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnerDataScrollToEnd)->Apply(ownerDataCounts)->Unit(benchmark::kMillisecond);
 
 // One repaint of the whole viewport, the count unchanged: the cost of the visible rows' texts and
 // their layout. The peer is BM_QTableViewPaint.

@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -25,36 +28,73 @@ void BM_BaselineRows(benchmark::State& state)
 }
 BENCHMARK(BM_BaselineRows)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// A shown QTreeWidget with the form's list geometry, cleared and filled row by row. As in
-// BM_StoredFill, the event loop's pass after the fill (the tree's deferred item layout and the
-// paint) is outside the time, in paint_ms.
+// Heap taken per row by the vector of BM_BaselineRows, its spare capacity included.
+void BM_BaselineRowMemory(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    double bytesPerRow = 0;
+    for (auto _ : state) {
+        const size_t before = HeapBytesInUse();
+        std::vector<TestRow> table;
+        for (int n = 0; n < rows; ++n)
+            table.push_back(MakeTestRow(n));
+        bytesPerRow = static_cast<double>(HeapBytesInUse() - before) / rows;
+        state.PauseTiming();
+        table = {};
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_row"] = bytesPerRow;
+}
+BENCHMARK(BM_BaselineRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A QTreeWidget with the form's list geometry and columns, shown.
+struct ShownTree {
+    QTreeWidget tree;
+
+    ShownTree()
+    {
+        tree.setGeometry(0, 0, 241, 273);
+        tree.setRootIsDecorated(false);
+        tree.setColumnCount(4);
+        tree.setHeaderLabels({"test", "test2", "test3", "test4"});
+        for (int column = 0; column < 4; ++column)
+            tree.setColumnWidth(column, 50);
+        tree.show();
+        QCoreApplication::processEvents();
+    }
+
+    // Row n, added at the end of parent when there is one.
+    static QTreeWidgetItem* makeItem(int n, QTreeWidget* parent = nullptr)
+    {
+        const TestRow row = MakeTestRow(n);
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
+        item->setText(0, QString::fromStdString(row.Caption));
+        for (int k = 0; k < 3; ++k)
+            item->setText(k + 1, QString::fromStdString(row.SubItems[static_cast<size_t>(k)]));
+        return item;
+    }
+
+    // Row by row, as a program adds them.
+    void fill(int rows)
+    {
+        for (int n = 0; n < rows; ++n)
+            makeItem(n, &tree);
+    }
+};
+
+// A shown QTreeWidget cleared and filled row by row. As in BM_StoredFill, the event loop's pass
+// after the fill (the tree's deferred item layout and the paint) is outside the time, in paint_ms.
 void BM_QTreeWidgetFill(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
-    QTreeWidget tree;
-    tree.setGeometry(0, 0, 241, 273);
-    tree.setRootIsDecorated(false);
-    tree.setColumnCount(4);
-    tree.setHeaderLabels({"test", "test2", "test3", "test4"});
-    for (int column = 0; column < 4; ++column)
-        tree.setColumnWidth(column, 50);
-    tree.show();
-    auto fill = [&] {
-        for (int n = 0; n < rows; ++n) {
-            const TestRow row = MakeTestRow(n);
-            auto* item = new QTreeWidgetItem(&tree);
-            item->setText(0, QString::fromStdString(row.Caption));
-            for (int k = 0; k < 3; ++k)
-                item->setText(k + 1, QString::fromStdString(row.SubItems[static_cast<size_t>(k)]));
-        }
-    };
+    ShownTree shown;
     // Every timed fill clears as many rows as it adds, the first one too.
-    fill();
+    shown.fill(rows);
     QCoreApplication::processEvents();
     PaintClock paint;
     for (auto _ : state) {
-        tree.clear();
-        fill();
+        shown.tree.clear();
+        shown.fill(rows);
         state.PauseTiming();
         paint.processEvents();
         state.ResumeTiming();
@@ -62,6 +102,53 @@ void BM_QTreeWidgetFill(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
     state.counters["paint_ms"] = paint.averageMs(state.iterations());
 }
-BENCHMARK(BM_QTreeWidgetFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTreeWidgetFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Heap taken per row by a shown QTreeWidget: the item, its texts and the tree's bookkeeping.
+void BM_QTreeWidgetRowMemory(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    double bytesPerRow = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shown = std::make_unique<ShownTree>();
+        const size_t before = HeapBytesInUse();
+        state.ResumeTiming();
+        shown->fill(rows);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        bytesPerRow = static_cast<double>(HeapBytesInUse() - before) / rows;
+        shown.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_row"] = bytesPerRow;
+}
+BENCHMARK(BM_QTreeWidgetRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The peer of BM_SortByCaption: QTreeWidget::sortItems by the first column, from the same shuffled
+// order. It compares texts by code point, where ours follows the user's collation.
+void BM_QTreeWidgetSort(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    ShownTree shown;
+    std::vector<int> numbers(static_cast<size_t>(rows));
+    std::iota(numbers.begin(), numbers.end(), 0);
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(42));
+    QList<QTreeWidgetItem*> shuffled;
+    for (int n : numbers)
+        shuffled.append(ShownTree::makeItem(n));
+    shown.tree.addTopLevelItems(shuffled);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        shown.tree.sortItems(0, Qt::AscendingOrder);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        shown.tree.invisibleRootItem()->takeChildren();
+        shown.tree.addTopLevelItems(shuffled);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QTreeWidgetSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,13 +1,90 @@
-// Qt's item views as a Qt developer would use them in place of our list: QTableView over a model
-// that builds each cell on request.
+// Qt's item views as a Qt developer would use them in place of our list: QTableView over a
+// QStandardItemModel for stored rows, and over a model that builds each cell on request.
 #include "BenchSupport.h"
+#include "ChildProcess.h"
+#include "PeerProcess.h"
+#include "TestRow.h"
 #include "TestRowTableModel.h"
 
-#include <QHeaderView>
+#include <QCoreApplication>
+#include <QStandardItemModel>
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
+#include <string>
+
 namespace {
+
+
+// A QStandardItemModel of four columns with the list's captions, shown in a QTableView.
+struct ShownStandardModel {
+    QStandardItemModel model{0, 4};
+    std::unique_ptr<QTableView> view;
+
+    ShownStandardModel()
+    {
+        model.setHorizontalHeaderLabels({"test", "test2", "test3", "test4"});
+        view = MakeShownTableView(&model, ListRowHeightPx());
+    }
+
+    // Row by row, as a program adds them.
+    void fill(int rows)
+    {
+        for (int n = 0; n < rows; ++n) {
+            const TestRow row = MakeTestRow(n);
+            QList<QStandardItem*> items;
+            items.reserve(4);
+            items.append(new QStandardItem(QString::fromStdString(row.Caption)));
+            for (const AnsiString& text : row.SubItems)
+                items.append(new QStandardItem(QString::fromStdString(text)));
+            model.appendRow(items);
+        }
+    }
+};
+
+// The stored peer a Qt developer reaches for first: cleared and filled row by row, the view shown.
+// As in BM_StoredFill, the event loop's pass after the fill is outside the time, in paint_ms.
+void BM_QStandardItemModelFill(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    ShownStandardModel shown;
+    // Every timed fill clears as many rows as it adds, the first one too.
+    shown.fill(rows);
+    QCoreApplication::processEvents();
+    PaintClock paint;
+    for (auto _ : state) {
+        shown.model.removeRows(0, shown.model.rowCount());
+        shown.fill(rows);
+        state.PauseTiming();
+        paint.processEvents();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["paint_ms"] = paint.averageMs(state.iterations());
+}
+BENCHMARK(BM_QStandardItemModelFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Heap taken per row: the four items, their texts and the model's bookkeeping.
+void BM_QStandardItemModelRowMemory(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    double bytesPerRow = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shown = std::make_unique<ShownStandardModel>();
+        const size_t before = HeapBytesInUse();
+        state.ResumeTiming();
+        shown->fill(rows);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        bytesPerRow = static_cast<double>(HeapBytesInUse() - before) / rows;
+        shown.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_row"] = bytesPerRow;
+}
+BENCHMARK(BM_QStandardItemModelRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The peer of BM_OwnerDataPaint: one repaint of the same viewport, the count unchanged.
 void BM_QTableViewPaint(benchmark::State& state)
@@ -25,5 +102,25 @@ void BM_QTableViewPaint(benchmark::State& state)
     state.counters["rows_built_per_paint"] = static_cast<double>(model.rowsBuilt) / state.iterations();
 }
 BENCHMARK(BM_QTableViewPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+
+// The peer of BM_OwnerDataCount and BM_OwnerDataScrollToEnd: QTableView over a model that builds
+// each cell on request, the count set from 10,000 with the paint that follows, then a scroll to the
+// last row. It breaks at large counts, so it runs in a process of its own (lvbench_peer).
+void BM_QTableViewOwnerDataCount(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    MeasurePeerProcess(state, {LVBENCH_PEER_PROGRAM, "qtableview-ownerdata", std::to_string(count)},
+                       EnvironmentWith({}, {"QT_QPA_PLATFORM=offscreen"}), count);
+}
+BENCHMARK(BM_QTableViewOwnerDataCount)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Arg(20000000)
+    ->Arg(100000000)
+    ->Arg(INT_MAX)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
