@@ -46,6 +46,13 @@ LVBENCH_PACKAGES_BENCH=(
   openbox libx11-dev
 )
 
+# The benchmark report (./bench --report), on top of the benchmarks: GTK 4 for its column-view peer,
+# and Debian's matplotlib for the plots.
+LVBENCH_PACKAGES_REPORT=(
+  libgtk-4-dev
+  python3 python3-matplotlib
+)
+
 lvbench_install_deps() {
   local wanted=() missing=() group list pkg
   for group in "$@"; do

@@ -28,7 +28,7 @@ QVariant TestRowTableModel::data(const QModelIndex& index, int role) const
     if (index.row() != m_cachedRow) {
         m_cached = MakeTestRow(index.row());
         m_cachedRow = index.row();
-        ++const_cast<TestRowTableModel*>(this)->rowsBuilt;
+        ++rowsBuilt;
     }
     const AnsiString& text = index.column() == 0 ? m_cached.Caption
                                                  : m_cached.SubItems[static_cast<size_t>(index.column() - 1)];

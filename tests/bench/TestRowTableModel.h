@@ -21,7 +21,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // How many rows were built since the last reset; a view that asks for hidden rows shows here.
-    int64_t rowsBuilt = 0;
+    mutable int64_t rowsBuilt = 0;
 
 private:
     int m_rows;

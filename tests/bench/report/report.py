@@ -88,7 +88,7 @@ def run_bench(bench, names, json_path, on_line):
         try:
             for line in process.stdout:
                 if line.startswith("BM_"):
-                    on_line(line.split()[0])
+                    on_line(line)
         finally:
             timer.cancel()
         code = process.wait()
@@ -115,9 +115,13 @@ def run_all(bench, scratch):
     names = measurements()
     done = []
 
-    def progress(run_name):
-        done.append(run_name)
-        print(f"[{len(done):2}/{len(names)}] {short_name(run_name)}", flush=True)
+    def progress(line):
+        """A console line of the benchmark program, shortened to the name and the time or the error."""
+        fields = line.split()
+        error = re.search(r"ERROR OCCURRED: '(.*)'", line)
+        figure = error.group(1) if error else " ".join(fields[1:3])
+        done.append(fields[0])
+        print(f"[{len(done):2}/{len(names)}] {short_name(fields[0])}: {figure}", flush=True)
 
     json_path = os.path.join(scratch, "benchmarks.json")
     code = run_bench(bench, names, json_path, progress)
@@ -132,7 +136,7 @@ def run_all(bench, scratch):
         if name not in results:
             reason = f"timeout ({RUN_TIMEOUT_S} s)" if code is None else f"the process ended with {code}"
             results[name] = {"error_occurred": True, "error_message": f"breaks: {reason}"}
-            progress(name)
+            progress(f"{name} ERROR OCCURRED: 'breaks: {reason}'")
     for name in names:
         print(f"  {name}: {describe(results[name])}")
     return results
@@ -246,14 +250,17 @@ def plot_owner_data(results, path):
             ax.plot([xs[-1], break_at[0]], [ys[-1], ys[-1]], linestyle=":", color=color)
             ax.plot([break_at[0]], [ys[-1]], marker="X", markersize=12, color=color)
             ax.annotate(f"breaks: {break_at[1]}", (break_at[0], ys[-1]), textcoords="offset points",
-                        xytext=(-8, 8), ha="right", color=color, fontsize=9)
+                        xytext=(0, 10), ha="right" if break_at[0] == OWNER_DATA_COUNTS[-1] else "center",
+                        color=color, fontsize=9)
     ax.set_xscale("log")
     ax.set_yscale("log")
     ax.set_xlabel("count (rows)")
     ax.set_ylabel("count set + first paint [ms]")
     ax.set_title("Owner data: the count set and the paint that follows")
     ax.grid(True, which="both", alpha=0.3)
-    ax.legend(loc="upper left")
+    bottom, top = ax.get_ylim()
+    ax.set_ylim(bottom, top * 3)
+    ax.legend(loc="center right", fontsize=9)
     fig.tight_layout()
     fig.savefig(path)
     plt.close(fig)
@@ -265,7 +272,7 @@ def plot_memory(results, path):
     for label, name in MEMORY:
         value = bytes_per_row(results.get(f"{name}/1000000"))
         if value is not None:
-            labels.append(label.replace(" (", "\n("))
+            labels.append(label.replace(" (", "\n(").replace(" + ", "\n+ "))
             values.append(value)
     bars = ax.bar(labels, values, color=["C0", "C1", "C2", "C3"][:len(values)])
     ax.bar_label(bars, labels=[f"{v:,.0f} B" for v in values])
@@ -316,8 +323,9 @@ def write_markdown(results, path):
     out = []
     out.append("# Benchmarks: our list view and what you would use instead\n")
     out.append(f"Made by `./bench --report` on {when}; not edited by hand. Every figure comes from one run of that "
-               "command on this machine, each measurement a benchmark of `tests/bench` run in a process of its own. "
-               "Times are wall-clock; a ratio is the peer's figure divided by ours (above 1: ours is faster or smaller).\n")
+               "command on this machine: the benchmarks of `tests/bench`, run in one process as `./bench` runs them, "
+               "with the peers that may crash or hang in processes of their own. Times are wall-clock; a ratio is "
+               "the peer's figure divided by ours (above 1: ours is faster or smaller).\n")
     out.append("| machine | |\n|---|---|")
     for key, value in facts.items():
         out.append(f"| {key} | {value} |")
@@ -341,7 +349,10 @@ def write_markdown(results, path):
     out.append("A list that stores no rows, only a count, and builds each row's texts when it paints it: the count "
                "set from 10,000 and the paint that follows. Qt's and GTK's views run in a process of their own "
                "with a time and a memory limit, five times, median; where one crashes, hangs, shows no rows or "
-               "cannot show the last row, it *breaks*. A line in the plot ends where its view breaks.\n")
+               "cannot show the last row, it *breaks*. A line in the plot ends where its view breaks. GTK's time runs "
+               "to the frame that shows the rows, so it holds GTK's wait for its frame clock; GTK gets a new model "
+               "of the new count, which it takes at once, where an items-changed signal costs it time in "
+               "proportion to the count.\n")
     out.append("![Count set and first paint against count](benchmarks-ownerdata.png)\n")
     out.append(table("count", OWNER_DATA_COUNTS, OWNER_DATA, results) + "\n")
 
