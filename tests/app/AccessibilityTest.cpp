@@ -46,12 +46,6 @@ void recordEvent(QAccessibleEvent* event)
     recordedEvents.push_back(record);
 }
 
-QStringList rowTexts(int row)
-{
-    const QString n = QString::number(row);
-    return {n, "SubItem0_" + n, "SubItem1_" + n, "SubItem2_" + n};
-}
-
 } // namespace
 
 class Accessibility : public MainFormTest {
@@ -165,8 +159,8 @@ TEST_F(Accessibility, LeftListAfterPopulateIsATableOfItsRows)
         EXPECT_EQ(cell->tableCellInterface()->columnHeaderCells(), QList<QAccessibleInterface*>{header});
     }
 
-    EXPECT_EQ(rowThroughTable(left(), 0), rowTexts(0));
-    EXPECT_EQ(rowThroughTable(left(), 9999), rowTexts(9999));
+    EXPECT_EQ(rowThroughTable(left(), 0), expectedRowTexts(0));
+    EXPECT_EQ(rowThroughTable(left(), 9999), expectedRowTexts(9999));
     QAccessibleInterface* first = table->cellAt(0, 0);
     QAccessibleInterface* last = table->cellAt(9999, 0);
     EXPECT_EQ(first->role(), QAccessible::Cell);
@@ -203,7 +197,7 @@ TEST_F(Accessibility, AClickSelectsAndFocusesTheRowAndAnnouncesIt)
         EXPECT_TRUE(cell->tableCellInterface()->isSelected());
         selectedTexts.append(cell->text(QAccessible::Name));
     }
-    EXPECT_EQ(selectedTexts, rowTexts(3));
+    EXPECT_EQ(selectedTexts, expectedRowTexts(3));
     EXPECT_FALSE(table->cellAt(2, 0)->state().selected);
     EXPECT_TRUE(table->cellAt(3, 0)->state().focused);
     EXPECT_EQ(of(left())->focusChild(), table->cellAt(3, 0));
@@ -322,7 +316,7 @@ TEST_F(Accessibility, OwnerDataAtTheLargestCountBuildsOnlyTheRowsAskedFor)
 
     QAccessibleInterface* last = table->cellAt(INT_MAX - 1, 0);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(rowThroughTable(right(), INT_MAX - 1), rowTexts(INT_MAX - 1));
+    EXPECT_EQ(rowThroughTable(right(), INT_MAX - 1), expectedRowTexts(INT_MAX - 1));
     EXPECT_EQ(last->tableCellInterface()->rowIndex(), INT_MAX - 1);
     EXPECT_EQ(table->cellAt(INT_MAX - 1, 3)->text(QAccessible::Name), "SubItem2_2147483646");
     EXPECT_EQ(builtRows, std::vector<int>{INT_MAX - 1}) << "only the row asked for, once";

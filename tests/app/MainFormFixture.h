@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Application.h"
+#include "ExpectedRowTexts.h"
 #include "ImageList.h"
 #include "ListView.h"
 #include "ListViewControl.h"
+#include "RecordingSource.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 #include "mainUnit.h"
@@ -16,58 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
-
-// Stands between a list view's control and its source while a test watches: records every cell
-// the control asks for (what it paints) and every count hint, and passes everything on.
-class RecordingSource : public ListViewSource {
-public:
-    explicit RecordingSource(ListViewControl* control)
-        : m_control(control)
-        , m_inner(control->source())
-    {
-        control->setSource(this);
-    }
-    ~RecordingSource() override { m_control->setSource(m_inner); }
-
-    ListViewCell cell(int row, int column) override
-    {
-        ListViewCell cell = m_inner->cell(row, column);
-        cells.push_back({row, column, cell.text});
-        return cell;
-    }
-    void captionEdited(int row, const QString& text) override { m_inner->captionEdited(row, text); }
-    int findCaption(int from, const QString& prefix) override { return m_inner->findCaption(from, prefix); }
-    void reserveRows(int count) override
-    {
-        hints.push_back(count);
-        m_inner->reserveRows(count);
-    }
-
-    struct Request {
-        int row;
-        int column;
-        QString text;
-    };
-    std::vector<Request> cells;
-    std::vector<int> hints;
-
-private:
-    ListViewControl* m_control;
-    ListViewSource* m_inner;
-};
-
-// The rows one paint of the control showed: row -> the texts of its columns in the order painted.
-inline std::map<int, QStringList> paintedRows(ListViewControl* control)
-{
-    RecordingSource recorder(control);
-    control->viewport()->repaint();
-    std::map<int, QStringList> rows;
-    for (const auto& request : recorder.cells)
-        rows[request.row].append(request.text);
-    return rows;
-}
 
 // The real main form, created as the program creates it and shown; exceptions from handlers are
 // collected instead of shown.

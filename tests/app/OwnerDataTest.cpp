@@ -27,12 +27,6 @@ private:
     TNotifyEvent m_handler;
 };
 
-QStringList rowTexts(int row)
-{
-    const QString n = QString::number(row);
-    return {n, "SubItem0_" + n, "SubItem1_" + n, "SubItem2_" + n};
-}
-
 } // namespace
 
 TEST_F(OwnerData, ShowsTheItemCountFromTheStartAndKeepsItOverMinimise)
@@ -41,7 +35,7 @@ TEST_F(OwnerData, ShowsTheItemCountFromTheStartAndKeepsItOverMinimise)
     auto rows = paintedRows(right());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.begin()->first, 0);
-    EXPECT_EQ(rows.begin()->second, rowTexts(0));
+    EXPECT_EQ(rows.begin()->second, expectedRowTexts(0));
 
     form->SetWindowState(wsMinimized);
     QApplication::processEvents();
@@ -66,7 +60,7 @@ TEST_F(OwnerData, TypingFollowsEveryKeystroke)
     auto rows = paintedRows(right());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.rbegin()->first, 9999);
-    EXPECT_EQ(rows.rbegin()->second, rowTexts(9999));
+    EXPECT_EQ(rows.rbegin()->second, expectedRowTexts(9999));
 }
 
 TEST_F(OwnerData, SameValueInOtherTextStillSetsTheCountAndRepaintsAll)
@@ -126,7 +120,7 @@ TEST_F(OwnerData, LargestCountShowsTheLastRowAtOnce)
     ASSERT_FALSE(rows.empty());
     EXPECT_LE(rows.size(), 20u) << "only the rows in view are built";
     EXPECT_EQ(rows.rbegin()->first, 2147483646);
-    EXPECT_EQ(rows.rbegin()->second, rowTexts(2147483646));
+    EXPECT_EQ(rows.rbegin()->second, expectedRowTexts(2147483646));
 }
 
 TEST_F(OwnerData, EachPaintBuildsEachRowOnce)
@@ -140,7 +134,7 @@ TEST_F(OwnerData, EachPaintBuildsEachRowOnce)
     for (int paint = 0; paint < 3; ++paint) {
         calls = 0;
         const auto rows = paintedRows(right());
-        EXPECT_EQ(rows.at(5), rowTexts(5));
+        EXPECT_EQ(rows.at(5), expectedRowTexts(5));
         EXPECT_EQ(calls, static_cast<int>(rows.size()));
     }
     form->ListView2->OnData = handler;
@@ -165,5 +159,5 @@ TEST_F(OwnerData, EditedCaptionIsGoneWhenTheRowIsBuiltAgain)
     right()->editor()->setText("edited");
     QTest::keyClick(right()->editor(), Qt::Key_Return);
     EXPECT_FALSE(right()->isEditing());
-    EXPECT_EQ(paintedRows(right()).at(0), rowTexts(0));
+    EXPECT_EQ(paintedRows(right()).at(0), expectedRowTexts(0));
 }

@@ -52,7 +52,7 @@ TEST_F(Populate, FillsWithEveryCombinationOfOptions)
         EXPECT_GE(*ticks, 0);
         const auto rows = paintedRows(left());
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.begin()->second, (QStringList{"0", "SubItem0_0", "SubItem1_0", "SubItem2_0"}));
+        EXPECT_EQ(rows.begin()->second, expectedRowTexts(0));
     }
 }
 
@@ -126,5 +126,5 @@ TEST_F(Populate, AnExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn)
     form->ListView2->OnData = handler;
     populate("3");
     EXPECT_EQ(form->ListView1->Items()->Count(), 3);
-    EXPECT_EQ(paintedRows(right()).at(2), (QStringList{"2", "SubItem0_2", "SubItem1_2", "SubItem2_2"}));
+    EXPECT_EQ(paintedRows(right()).at(2), expectedRowTexts(2));
 }

@@ -62,12 +62,6 @@ int generatedRowOf(TListItem* item)
     return TryStrToInt(std::string_view(text).substr(prefix.size())).value_or(-1);
 }
 
-QStringList testRowTexts(int row)
-{
-    const QString n = QString::number(row);
-    return {n, "SubItem0_" + n, "SubItem1_" + n, "SubItem2_" + n};
-}
-
 QString q(const AnsiString& text)
 {
     return QString::fromStdString(text);
@@ -913,7 +907,7 @@ protected:
                 return q(item->Caption());
             return column - 1 < item->SubItems()->Count() ? q(item->SubItems()->Strings(column - 1)) : QString();
         });
-        checkPaintedCells(right(), [](int row, int column) { return testRowTexts(row).value(column); });
+        checkPaintedCells(right(), [](int row, int column) { return expectedRowTexts(row).value(column); });
     }
 
     template <typename ExpectedText>

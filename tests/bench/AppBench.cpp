@@ -50,7 +50,7 @@ void BM_Populate(benchmark::State& state)
         populate(form);
         state.PauseTiming();
         ticks += TryStrToInt(form->lblTime->Caption()).value_or(0);
-        paint.processEvents();
+        paint.runPendingPaints();
         state.ResumeTiming();
     }
     state.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());

@@ -1,10 +1,9 @@
 #include "BenchSupport.h"
 
+#include "EventLoop.h"
+#include "FormListView.h"
 #include "ListView.h"
 #include "ListViewControl.h"
-
-#include <QCoreApplication>
-#include <QWidget>
 
 #include <malloc.h>
 
@@ -33,25 +32,9 @@ void RunAtBenchmarksEnd()
         release();
 }
 
-std::unique_ptr<TListView> MakeShownListView(bool ownerData)
-{
-    auto lv = std::make_unique<TListView>(nullptr);
-    lv->SetBounds(0, 0, 241, 273);
-    lv->SetOwnerData(ownerData);
-    lv->SetViewStyle(vsReport);
-    for (const char* caption : {"test", "test2", "test3", "test4"}) {
-        TListColumn* column = lv->Columns()->Add();
-        column->SetCaption(caption);
-        column->SetWidth(50);
-    }
-    lv->Widget()->show();
-    QCoreApplication::processEvents();
-    return lv;
-}
-
 int ListRowHeightPx()
 {
-    static const int rowHeightPx = MakeShownListView(true)->Control()->rowHeightPx();
+    static const int rowHeightPx = makeShownFormListView(true)->Control()->rowHeightPx();
     return rowHeightPx;
 }
 
@@ -61,9 +44,9 @@ size_t HeapBytesInUse()
     return info.uordblks + info.hblkhd;
 }
 
-void PaintClock::processEvents()
+void PaintClock::runPendingPaints()
 {
     const auto start = std::chrono::steady_clock::now();
-    QCoreApplication::processEvents();
+    ::runPendingPaints();
     m_total += std::chrono::steady_clock::now() - start;
 }

@@ -4,15 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
-class TListView;
-
-// A list view as the form lays one out (report style, four columns of 50 px, 241 x 273), shown and
-// painted once, with nothing in it yet.
-std::unique_ptr<TListView> MakeShownListView(bool ownerData);
-
-// The row height of such a list in pixels, so a peer can show as many rows in the same height.
+// The row height of the form's list (makeShownFormListView) in pixels, so a peer can show as many
+// rows in the same height.
 int ListRowHeightPx();
 
 // Frees what benchmarks share across runs (shown widgets among them) once all have run, while the
@@ -23,11 +17,11 @@ void RunAtBenchmarksEnd();
 // Heap bytes in use (small blocks and mapped ones), from the allocator's own count.
 size_t HeapBytesInUse();
 
-// Runs the event loop's pending work (the paint after a fill) and adds up how long it took, for
-// benchmarks that keep it out of their time but report it.
+// Lets pending paints run (the paint after a fill) and adds up how long it took, for benchmarks
+// that keep it out of their time but report it.
 class PaintClock {
 public:
-    void processEvents();
+    void runPendingPaints();
     double averageMs(int64_t iterations) const
     {
         return iterations > 0 ? std::chrono::duration<double, std::milli>(m_total).count() / iterations : 0;

@@ -2,6 +2,7 @@
 #include "BenchSupport.h"
 
 #include "Collate.h"
+#include "FormListView.h"
 #include "ListView.h"
 #include "ListViewControl.h"
 #include "TestRow.h"
@@ -25,7 +26,7 @@ namespace {
 void BM_StoredFill(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
-    auto lv = MakeShownListView(false);
+    auto lv = makeShownFormListView(false);
     TListItems* items = lv->Items();
     // Every timed fill deletes as many rows as it appends, the first one too.
     for (int n = 0; n < rows; ++n)
@@ -40,7 +41,7 @@ void BM_StoredFill(benchmark::State& state)
         for (int n = 0; n < rows; ++n)
             PutTestRow(*items->Add(), n);
         state.PauseTiming();
-        paint.processEvents();
+        paint.runPendingPaints();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);
@@ -57,7 +58,7 @@ void BM_StoredRowMemory(benchmark::State& state)
     double bytesPerRow = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto lv = MakeShownListView(false);
+        auto lv = makeShownFormListView(false);
         const size_t before = HeapBytesInUse();
         state.ResumeTiming();
         for (int n = 0; n < rows; ++n)
@@ -73,7 +74,7 @@ void BM_StoredRowMemory(benchmark::State& state)
 BENCHMARK(BM_StoredRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct OwnerDataList {
-    std::unique_ptr<TListView> lv = MakeShownListView(true);
+    std::unique_ptr<TListView> lv = makeShownFormListView(true);
     int64_t dataCalls = 0;
 
     OwnerDataList()
@@ -171,7 +172,7 @@ int CompareShuffledPositions(TListItem* item1, TListItem* item2, intptr_t)
 // One shown list of test rows in shuffled order, shared by the sort and its baseline, so both sort
 // the same items at the same addresses.
 struct ShuffledList {
-    std::unique_ptr<TListView> lv = MakeShownListView(false);
+    std::unique_ptr<TListView> lv = makeShownFormListView(false);
     std::vector<TListItem*> shuffled;
 
     explicit ShuffledList(int rows)

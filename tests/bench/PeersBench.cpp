@@ -96,7 +96,7 @@ void BM_QTreeWidgetFill(benchmark::State& state)
         shown.tree.clear();
         shown.fill(rows);
         state.PauseTiming();
-        paint.processEvents();
+        paint.runPendingPaints();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);

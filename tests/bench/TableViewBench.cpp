@@ -57,7 +57,7 @@ void BM_QStandardItemModelFill(benchmark::State& state)
         shown.model.removeRows(0, shown.model.rowCount());
         shown.fill(rows);
         state.PauseTiming();
-        paint.processEvents();
+        paint.runPendingPaints();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);

@@ -53,7 +53,7 @@ TEST_F(ListViewEditTest, F2OpensTheEditorOverTheCaptionAndEnterCommitsOnce)
     EXPECT_TRUE(control->hasFocus()) << "the focus comes back";
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended[0][0].toInt(), 3);
-    flushPaints();
+    runPendingPaints();
     EXPECT_EQ(source.edits.size(), 1u) << "the editor's focus-out commits no second time";
 }
 

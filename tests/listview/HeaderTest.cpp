@@ -147,7 +147,7 @@ TEST_F(ListViewHeaderTest, WideColumnsScrollSidewaysInPixelsWithTheHeader)
     EXPECT_TRUE(control->cellRect(0, 3).isEmpty()) << "right of the view";
 
     // Columns scrolled out of view are not asked for; column 0 still is, first.
-    flushPaints();
+    runPendingPaints();
     source.clear();
     (void)control->viewport()->grab();
     ASSERT_FALSE(source.requests.empty());

@@ -64,7 +64,7 @@ TEST_F(ListViewInputTest, ListStyleLeftAndRightMoveByAColumn)
     const int count = 40;
     control->setViewStyle(ListViewControl::ViewStyle::List);
     control->setItemCount(count);
-    flushPaints();
+    runPendingPaints();
     const int rows = control->viewport()->height() / control->rowHeightPx();
     ASSERT_LT(3 * rows, count) << "a short fourth column";
     struct Case {
@@ -134,10 +134,10 @@ TEST_F(ListViewInputTest, OwnerDataSearchAsksOncePerKeyAndBuildsNoRows)
     source.searchable = false; // answers -1 at once, as an owner-data source does
     control->setItemCount(INT_MAX);
     control->setCurrentRow(7);
-    flushPaints();
+    runPendingPaints();
     source.clear();
     QTest::keyClicks(control, QStringLiteral("12"));
-    flushPaints();
+    runPendingPaints();
     const std::vector<std::pair<int, QString>> asked = {{8, "1"}, {7, "12"}};
     EXPECT_EQ(source.searches, asked);
     EXPECT_TRUE(source.requests.empty()) << "the control walks no rows itself";
@@ -171,7 +171,7 @@ TEST_F(ListViewInputTest, SelectionShowsOnlyWithTheFocusUnlessToldOtherwise)
     control->setCurrentRow(2);
     const QPalette palette = control->palette();
     const auto highlightedPixels = [&](int row) {
-        flushPaints();
+        runPendingPaints();
         const QImage image = control->viewport()->grab().toImage();
         const QRect rect = control->rowRect(row).intersected(image.rect());
         int count = 0;

@@ -116,7 +116,7 @@ TEST_F(ListViewPaintTest, NegativeCountIsAnEmptyList)
 TEST_F(ListViewPaintTest, SuspendedRedrawPaintsNothingUntilTheOutermostResume)
 {
     control->setItemCount(100);
-    flushPaints();
+    runPendingPaints();
     const QImage header = control->header()->viewport()->grab().toImage();
     ASSERT_FALSE(isUniform(header)) << "the header shows its captions";
 
@@ -131,7 +131,7 @@ TEST_F(ListViewPaintTest, SuspendedRedrawPaintsNothingUntilTheOutermostResume)
 
     control->resumeRedraw();
     EXPECT_TRUE(control->isRedrawSuspended());
-    flushPaints();
+    runPendingPaints();
     EXPECT_TRUE(source.requests.empty()) << "the inner resume repaints nothing";
 
     int headerPaints = 0;
@@ -150,7 +150,7 @@ TEST_F(ListViewPaintTest, SuspendedRedrawPaintsNothingUntilTheOutermostResume)
     control->resumeRedraw();
     EXPECT_FALSE(control->isRedrawSuspended());
     EXPECT_TRUE(source.requests.empty()) << "resuming only marks for repainting";
-    flushPaints();
+    runPendingPaints();
     EXPECT_EQ(source.captionRows(), rowRange(0, rowsInViewCeil())) << "each row in view once";
     EXPECT_GE(headerPaints, 1) << "the header is repainted too";
     control->header()->viewport()->removeEventFilter(&counter);
@@ -182,10 +182,10 @@ TEST_F(ListViewPaintTest, CountChangesRepaintOnlyWhatTheFlagAllows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         control->setItemCount(c.from);
-        flushPaints();
+        runPendingPaints();
         source.clear();
         control->setItemCount(c.to, c.flags);
-        flushPaints();
+        runPendingPaints();
         EXPECT_EQ(source.captionRows(), c.painted);
     }
 }
@@ -193,14 +193,14 @@ TEST_F(ListViewPaintTest, CountChangesRepaintOnlyWhatTheFlagAllows)
 TEST_F(ListViewPaintTest, FillRowByRowPaintsEachRowInViewOnce)
 {
     control->setItemCount(0);
-    flushPaints();
+    runPendingPaints();
     source.clear();
     QSignalSpy counts(control, &ListViewControl::itemCountChanged);
     for (int n = 0; n < 1000; ++n)
         control->setItemCount(n + 1, ListViewControl::NoInvalidateAll);
     EXPECT_EQ(counts.size(), 1000);
     EXPECT_TRUE(source.requests.empty()) << "setting the count paints nothing by itself";
-    flushPaints();
+    runPendingPaints();
     EXPECT_EQ(source.captionRows(), rowRange(0, rowsInViewCeil()));
     const int whole = control->viewport()->height() / control->rowHeightPx();
     EXPECT_EQ(control->verticalScrollBar()->maximum(), 1000 - whole);
@@ -291,12 +291,12 @@ TEST_F(ListViewPaintTest, CountHintIsBoundedAndForwarded)
 TEST_F(ListViewPaintTest, InvalidateRowRepaintsThatRowOnly)
 {
     control->setItemCount(100);
-    flushPaints();
+    runPendingPaints();
     source.clear();
     control->invalidateRow(2);
     control->invalidateRow(500); // out of view
     control->invalidateRow(-1);
-    flushPaints();
+    runPendingPaints();
     EXPECT_EQ(source.captionRows(), Rows{2});
 }
 

@@ -5,7 +5,7 @@
 #include "Application.h"
 #include "StdCtrls.h"
 
-#include "GuiWait.h"
+#include "EventLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Spin.h"
 #include "StdCtrls.h"
 
-#include "GuiWait.h"
+#include "EventLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Forms.h"
 #include "Spin.h"
 
-#include "GuiWait.h"
+#include "EventLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -103,7 +103,7 @@ TEST_F(CustomSortView, AnyComparisonLeavesAPermutationWithSelectionKept)
         EXPECT_EQ(lv->Selected(), selected) << c.name;
         EXPECT_EQ(lv->ItemFocused(), focused) << c.name;
         EXPECT_EQ(control()->selectedRow(), selected->Index());
-        m_listView.reset();
+        destroyListView();
     }
 }
 

@@ -76,7 +76,7 @@ TEST_F(OwnerDataListView, OneOnDataPerVisibleRowPerPaint)
         EXPECT_EQ(painted.size(), visible.size());
         for (int row : visible) {
             ASSERT_TRUE(painted.count(row)) << row;
-            EXPECT_EQ(painted.at(row), testRowTexts(row));
+            EXPECT_EQ(painted.at(row), expectedRowTexts(row));
         }
     }
     for (const auto& cell : recorder().cells) {
@@ -139,7 +139,7 @@ TEST_F(OwnerDataListView, AColumnBeyondTheSubItemsIsEmpty)
     paintNow();
     const auto painted = recorder().rows();
     ASSERT_TRUE(painted.count(0));
-    EXPECT_EQ(painted.at(0), (std::array<QString, 4>{"c0", "only", "", ""}));
+    EXPECT_EQ(painted.at(0), (QStringList{"c0", "only", "", ""}));
 }
 
 TEST_F(OwnerDataListView, TheLargestCountScrollsToItsLastRow)
@@ -153,7 +153,7 @@ TEST_F(OwnerDataListView, TheLargestCountScrollsToItsLastRow)
     paintNow();
     auto painted = recorder().rows();
     ASSERT_TRUE(painted.count(INT_MAX - 1));
-    EXPECT_EQ(painted.at(INT_MAX - 1), testRowTexts(INT_MAX - 1));
+    EXPECT_EQ(painted.at(INT_MAX - 1), expectedRowTexts(INT_MAX - 1));
     EXPECT_EQ(calledRows(), visibleRowNumbers());
 
     // From the top with the End key: the focus lands on the last row and builds it.
@@ -190,7 +190,7 @@ TEST_F(OwnerDataListView, ANegativeOrZeroCountShowsNoRows)
     lv->Items()->SetCount(10000);
     lv->Invalidate();
     paintNow();
-    EXPECT_EQ(recorder().rows().at(0), testRowTexts(0));
+    EXPECT_EQ(recorder().rows().at(0), expectedRowTexts(0));
 }
 
 TEST_F(OwnerDataListView, SetCountRepaintsNothingByItselfAndInvalidateRepaintsAll)
@@ -259,9 +259,9 @@ TEST_F(OwnerDataListView, ExceptionsInOnDataWhilePaintingAreReportedOnceAfterThe
     paintNow();
     EXPECT_TRUE(errors.messages.empty()) << "no report inside the paint";
     const auto painted = recorder().rows();
-    EXPECT_EQ(painted.at(4), testRowTexts(4));
-    EXPECT_EQ(painted.at(3), (std::array<QString, 4>{})) << "the failed row is drawn without texts";
-    EXPECT_EQ(painted.at(5), (std::array<QString, 4>{}));
+    EXPECT_EQ(painted.at(4), expectedRowTexts(4));
+    EXPECT_EQ(painted.at(3), (QStringList{"", "", "", ""})) << "the failed row is drawn without texts";
+    EXPECT_EQ(painted.at(5), (QStringList{"", "", "", ""}));
     EXPECT_EQ(calledRows(), visibleRowNumbers()) << "OnData once a row, failed or not";
     runPendingPaints();
     EXPECT_EQ(errors.messages, std::vector<std::string>{"row 3 failed"}) << "one report for the whole paint";

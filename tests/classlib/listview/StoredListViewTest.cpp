@@ -50,7 +50,7 @@ TEST_F(StoredListView, PaintsCaptionsSubItemsAndImagesOfTheVisibleRows)
     ASSERT_GE(visible.size(), 10u);
     EXPECT_EQ(painted.size(), visible.size());
     for (int row : visible) {
-        std::array<QString, 4> expected = testRowTexts(row);
+        QStringList expected = expectedRowTexts(row);
         if (row == 1)
             expected = {"1", "", "", ""};
         if (row == 2)
@@ -85,7 +85,7 @@ TEST_F(StoredListView, AnAddedRowIsPaintedOnlyWhenInView)
     runPendingPaints();
     auto painted = recorder().rows();
     ASSERT_TRUE(painted.count(3));
-    EXPECT_EQ(painted.at(3), testRowTexts(3));
+    EXPECT_EQ(painted.at(3), expectedRowTexts(3));
 
     // Once painted, the appended row is repainted when it changes again.
     lv->Items()->Add();
@@ -124,7 +124,7 @@ TEST_F(StoredListView, BeginUpdateNestsAndOnlyTheOutermostEndRepaintsEverything)
     const auto painted = recorder().rows();
     for (int row : visibleRowNumbers()) {
         ASSERT_TRUE(painted.count(row)) << row;
-        EXPECT_EQ(painted.at(row), testRowTexts(1000 + row));
+        EXPECT_EQ(painted.at(row), expectedRowTexts(1000 + row));
     }
 }
 
@@ -155,14 +155,14 @@ TEST_F(StoredListView, AllocByReachesTheControlOnlyWhenItChanges)
     // sign (the control bounds it before it reaches the source).
     for (int allocBy : {0, 5, 5, 7, -3, -3, 100, 100, 0})
         lv->SetAllocBy(allocBy);
-    EXPECT_EQ(recorder().reserved, (std::vector<int>{5, 7, 0, 100, 0}));
+    EXPECT_EQ(recorder().hints, (std::vector<int>{5, 7, 0, 100, 0}));
     EXPECT_EQ(lv->AllocBy(), 0);
 
     // A count hint on a stored list goes on every time.
-    recorder().reserved.clear();
+    recorder().hints.clear();
     lv->Items()->SetCount(20);
     lv->Items()->SetCount(20);
-    EXPECT_EQ(recorder().reserved, (std::vector<int>{20, 20}));
+    EXPECT_EQ(recorder().hints, (std::vector<int>{20, 20}));
     EXPECT_EQ(lv->Items()->Count(), 0);
 }
 
@@ -213,7 +213,7 @@ TEST_F(StoredListView, HeaderShowsTheImageOfSmallImages)
 
     QHeaderView* header = control()->header();
     auto darkPixelsInSection = [&](int section) {
-        QCoreApplication::processEvents();
+        runPendingPaints();
         const QImage shot = header->grab().toImage();
         const int left = header->sectionViewportPosition(section);
         int dark = 0;
@@ -250,7 +250,7 @@ TEST_F(StoredListView, ImageListAndListViewMayGoInEitherOrder)
 
     auto images = std::make_unique<TImageList>(nullptr);
     lv->SetSmallImages(images.get());
-    m_listView.reset(); // the fixture's recorder goes with the list view's source
+    destroyListView();
     images->AddPixels(downArrow(), QColor(0, 0, 0)); // no list view to tell any more
     EXPECT_EQ(images->Count(), 1);
 }
