@@ -10,7 +10,6 @@
 #include <sched.h>
 #include <stdexcept>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,11 +87,8 @@ bool ChildProcess::running()
     if (m_status || m_pid <= 0)
         return false;
     int status = 0;
-    struct rusage usage{};
-    if (wait4(m_pid, &status, WNOHANG, &usage) == m_pid) {
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid)
         m_status = status;
-        m_peakRssKb = usage.ru_maxrss;
-    }
     return !m_status;
 }
 
@@ -127,10 +123,8 @@ ChildProcess::Outcome ChildProcess::finish(std::chrono::milliseconds timeout)
         outcome.timedOut = true;
         kill(m_pid, SIGKILL);
         int status = 0;
-        struct rusage usage{};
-        wait4(m_pid, &status, 0, &usage);
+        waitpid(m_pid, &status, 0);
         m_status = status;
-        m_peakRssKb = usage.ru_maxrss;
     }
     // What is left in the pipe after the child's end; a grandchild holding it open is not waited for.
     while (m_outputFd >= 0 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(1))
@@ -142,7 +136,6 @@ ChildProcess::Outcome ChildProcess::finish(std::chrono::milliseconds timeout)
             outcome.signal = WTERMSIG(*m_status);
     }
     outcome.output = m_output;
-    outcome.peakRssKb = m_peakRssKb;
     return outcome;
 }
 

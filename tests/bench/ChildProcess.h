@@ -30,7 +30,6 @@ public:
         int exitCode = -1;  // -1 when it did not exit by itself
         int signal = 0;     // the signal that ended it, 0 when it exited
         std::string output; // what it wrote to stdout, when captured
-        long peakRssKb = 0; // the most memory it held at once
         std::string describe() const;
     };
     // Waits up to timeout for the child to end, then kills it.
@@ -43,7 +42,6 @@ private:
     int m_outputFd = -1;
     std::string m_output;
     std::optional<int> m_status;
-    long m_peakRssKb = 0;
 };
 
 // The environment of this process less the named variables, plus the given NAME=value ones.

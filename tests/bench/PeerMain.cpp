@@ -4,7 +4,8 @@
 //   lvbench_peer qtableview-ownerdata COUNT
 //     QTableView over a model that builds each cell on request: the count set from 10,000 to COUNT
 //     with the paint that follows, then a scroll to the last row with its paint. Prints
-//     count_paint_ms, rows_shown, scroll_ms, last_row (the last row the scroll painted, -1: none).
+//     count_paint_ms, rows_shown, scroll_ms, last_row (the last row the scroll painted, -1: none),
+//     peak_rss_kb.
 #include "BenchSupport.h"
 #include "TestRowTableModel.h"
 
@@ -54,6 +55,21 @@ public:
     mutable int lastRowAsked = -1;
 };
 
+// The most memory this program has held at once. Not getrusage: its figure carries over from before
+// exec, when the child still shared the benchmark program's memory.
+long PeakRssKb()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long kb = 0;
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    return kb;
+}
+
 int measureTableViewOwnerData(int count)
 {
     WatchedModel model(10000);
@@ -86,7 +102,7 @@ int measureTableViewOwnerData(int count)
     std::printf("count_paint_ms=%.4f\nrows_shown=%lld\n", median(countPaint), static_cast<long long>(rowsShown));
     if (!scroll.empty())
         std::printf("scroll_ms=%.4f\nlast_row=%d\n", median(scroll), lastRow);
-    std::printf("done=1\n");
+    std::printf("peak_rss_kb=%ld\ndone=1\n", PeakRssKb());
     return 0;
 }
 

@@ -35,12 +35,10 @@ void MeasurePeerProcess(benchmark::State& state, const std::vector<std::string>&
     options.captureOutput = true;
     std::string breaks;
     std::map<std::string, std::string> values;
-    long peakRssKb = 0;
     for (auto _ : state) {
         ChildProcess child(argv, options);
         const ChildProcess::Outcome outcome = child.finish(peerTimeout);
         values = KeyValues(outcome.output);
-        peakRssKb = outcome.peakRssKb;
         if (outcome.timedOut)
             breaks = "timeout (" + std::to_string(peerTimeout.count()) + " s)";
         else if (outcome.signal != 0 || outcome.exitCode != 0 || !values.count("done"))
@@ -60,7 +58,8 @@ void MeasurePeerProcess(benchmark::State& state, const std::vector<std::string>&
     state.counters["rows_shown"] = std::stod(values["rows_shown"]);
     state.counters["scroll_to_end_ms"] = std::stod(values["scroll_ms"]);
     state.counters["last_row"] = std::stod(values["last_row"]);
-    state.counters["peak_rss_mb"] = static_cast<double>(peakRssKb) / 1024;
+    if (values.count("peak_rss_kb"))
+        state.counters["peak_rss_mb"] = std::stod(values["peak_rss_kb"]) / 1024;
     if (values.count("first_frame_ms"))
         state.counters["first_frame_ms"] = std::stod(values["first_frame_ms"]);
 }

@@ -7,7 +7,7 @@
  * count to COUNT and times until the frame that shows rows, then scrolls to the end and times
  * until the scroll settles, five times. Prints key=value lines, medians last: first_frame_ms (from
  * the start of main to the first frame), count_paint_ms, rows_shown, scroll_ms, last_row (the last
- * row in view after the scroll, -1: none), done=1. */
+ * row in view after the scroll, -1: none), peak_rss_kb, done=1. */
 #include <gtk/gtk.h>
 
 #include <stdio.h>
@@ -239,6 +239,21 @@ static void afterPaint(GdkFrameClock* clock, gpointer data)
     gtk_widget_queue_draw(bench.view);
 }
 
+/* The most memory this program has held at once (not getrusage: its figure carries over from before
+ * exec, when the child still shared the benchmark program's memory). */
+static long peakRssKb(void)
+{
+    FILE* status = fopen("/proc/self/status", "r");
+    long kb = 0;
+    char line[256];
+    while (status && fgets(line, sizeof line, status))
+        if (sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    if (status)
+        fclose(status);
+    return kb;
+}
+
 int main(int argc, char** argv)
 {
     bench.startUs = g_get_monotonic_time();
@@ -282,6 +297,6 @@ int main(int argc, char** argv)
         printf("count_paint_ms=%.3f\nrows_shown=%ld\n", median(bench.countPaintMs, runs), bench.rowsShown);
         printf("scroll_ms=%.3f\nlast_row=%ld\n", median(bench.scrollMs, runs), bench.lastRow);
     }
-    printf("done=1\n");
+    printf("peak_rss_kb=%ld\ndone=1\n", peakRssKb());
     return 0;
 }
