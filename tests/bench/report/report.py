@@ -212,6 +212,25 @@ def scroll_entry(results, name, count):
     return entry if value is None else {"real_time": value, "time_unit": "ms"}
 
 
+def memory_table(results):
+    head = ["count"] + [label for label, _ in OWNER_DATA]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    for count in OWNER_DATA_COUNTS:
+        cells = [f"{count:,}"]
+        for _, name in OWNER_DATA:
+            entry = results.get(f"{name}/{count}")
+            heap = counter(entry, "heap_bytes_added")
+            rss = counter(entry, "peak_rss_mb")
+            if heap is not None:
+                cells.append(f"{heap:,.0f} B of heap")
+            elif rss is not None:
+                cells.append(f"{rss:,.0f} MiB peak")
+            else:
+                cells.append(cell_ms(entry))
+        lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
 def plot_fill(results, path):
     fig, ax = plt.subplots(figsize=(8, 4.5), dpi=100)
     for label, name in FILL:
@@ -361,6 +380,12 @@ def write_markdown(results, path):
     out.append(table("count", OWNER_DATA_COUNTS, OWNER_DATA,
                      {f"{name}/{count}": scroll_entry(results, name, count)
                       for _, name in OWNER_DATA for count in OWNER_DATA_COUNTS}) + "\n")
+
+    out.append("## Owner data: memory\n")
+    out.append("What each list holds for its count. Ours: the heap bytes the count and the paint added, "
+               "from the allocator's count; the peers: the peak resident memory of their whole process "
+               "(the toolkit's own included), where they did not break.\n")
+    out.append(memory_table(results) + "\n")
 
     out.append("## Sort\n")
     out.append("The same shuffled rows sorted by their first column. Ours and `std::stable_sort` compare with the "
