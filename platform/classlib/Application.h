@@ -38,9 +38,9 @@ public:
     // FormClassOf<T>() gives (see FormLoader.h), and stores it in reference. The first form
     // created becomes the main form. T needs a constructor T(TComponent* owner).
     //
-    // The reference is set as soon as the object exists, before its description is loaded (as
-    // the platform does), so that code reached during loading already finds the form through
-    // it. If loading fails, the form is freed, the reference set back to nullptr, and the
+    // The reference is set as soon as the object exists, before its description is loaded, so
+    // that code reached during loading (a form's constructor, a setter) already finds the form
+    // through it. If loading fails, the form is freed, the reference set back to nullptr, and the
     // exception passed on.
     template <class T>
     void CreateForm(T*& reference);

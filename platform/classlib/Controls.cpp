@@ -154,7 +154,8 @@ QColor ColorToQColor(TColor color, const QPalette& palette)
 
 QFont TFont::ToQFont() const
 {
-    // The designer's faces are Windows faces: map them onto installed ones with the same metrics.
+    // Form descriptions name faces that Linux does not ship: map them onto installed faces with
+    // the same character widths, so that captions fit the sizes the descriptions give.
     static const bool substituted = [] {
         QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arimo", "Arial", "Helvetica"});
         QFont::insertSubstitutions("Tahoma", {"Liberation Sans", "Arimo", "DejaVu Sans"});
@@ -183,6 +184,11 @@ TControl::TControl(TComponent* owner, QWidget* widget)
 TControl::~TControl()
 {
     DestroyComponents();
+    for (TControl* child : m_children) {
+        child->m_parent = nullptr;
+        if (child->m_widget)
+            child->m_widget->setParent(nullptr);
+    }
     if (m_parent) {
         auto& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -267,18 +273,6 @@ void TControl::inheritParentFont()
     // Through the virtual setter, so that controls with composite widgets see the change too.
     SetFont(m_parent->Font());
     m_parentFont = true;
-}
-
-TWinControl::~TWinControl()
-{
-    DestroyComponents();
-    // Children owned elsewhere outlive their parent: they forget it, and their widgets leave this
-    // one, which ~TControl frees next, so that Qt does not free a widget whose component lives on.
-    for (TControl* child : m_children) {
-        child->m_parent = nullptr;
-        if (child->m_widget)
-            child->m_widget->setParent(nullptr);
-    }
 }
 
 void TWinControl::SetFont(const TFont& font)

@@ -69,7 +69,7 @@ public:
     TComponent* FindComponent(const AnsiString& name) const;
 
 protected:
-    // Frees the owned components, last made first. Controls call it before freeing their widget,
+    // Frees the owned components, last made first. A control calls it before it frees its widget,
     // so that no child widget is freed by Qt while its component still lives.
     void DestroyComponents();
 
@@ -137,6 +137,12 @@ struct TFont {
 class TWinControl;
 
 // A visible component backed by one QWidget, positioned in its parent's client pixels.
+//
+// The control frees its widget in its destructor, after everything that Qt would free with the
+// widget has left it: the components the control owns are freed first, and the child controls of
+// other owners forget their parent and take their widgets back. The widget thus outlives the
+// members of every class derived from TControl; a class whose widget, signals or event filters
+// call back into it makes those links through a BackLinks member (BackLinks.h).
 class TControl : public TComponent {
 public:
     TControl(TComponent* owner, QWidget* widget);
@@ -178,6 +184,9 @@ private:
 
     QPointer<QWidget> m_widget;
     TWinControl* m_parent = nullptr;
+    // A TWinControl's child controls, in the order they were parented (see TWinControl::Controls);
+    // kept here so that the destructor that frees the widget hands them their widgets back.
+    std::vector<TControl*> m_children;
     TFont m_font;
     bool m_parentFont = true;
 };
@@ -186,7 +195,6 @@ private:
 class TWinControl : public TControl {
 public:
     using TControl::TControl;
-    ~TWinControl() override;
 
     int TabOrder() const { return m_tabOrder; }
     void SetTabOrder(int tabOrder);
@@ -209,7 +217,5 @@ public:
     void SetFont(const TFont& font) override;
 
 private:
-    friend class TControl;
     int m_tabOrder = -1;
-    std::vector<TControl*> m_children;
 };

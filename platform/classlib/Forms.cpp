@@ -8,20 +8,18 @@
 #include <QShowEvent>
 #include <QWidget>
 
-// The form's top-level widget: hands the window's events to the form.
+// The form's top-level widget: hands the window's events to the form while it lives.
 class TForm::Window : public QWidget {
 public:
-    explicit Window(TForm* form) : m_form(form) {}
-
-    void detach() { m_form = nullptr; }
+    void setForm(BackLink<TForm> form) { m_form = form; }
 
 protected:
     bool event(QEvent* event) override
     {
         // Activation comes after the first show; the form then puts the focus into itself.
         const bool result = QWidget::event(event);
-        if (event->type() == QEvent::WindowActivate && m_form)
-            m_form->firstActivated();
+        if (TForm* form = m_form.get(); form && event->type() == QEvent::WindowActivate)
+            form->firstActivated();
         return result;
     }
 
@@ -30,41 +28,43 @@ protected:
         QWidget::showEvent(event);
         // Spontaneous show events come from the window system (a minimised window restored);
         // only showing a hidden form raises OnShow.
-        if (!event->spontaneous() && m_form)
-            m_form->shown();
+        if (TForm* form = m_form.get(); form && !event->spontaneous())
+            form->shown();
     }
 
     void closeEvent(QCloseEvent* event) override
     {
         QWidget::closeEvent(event);
-        if (event->isAccepted() && m_form)
-            m_form->closed();
+        if (TForm* form = m_form.get(); form && event->isAccepted())
+            form->closed();
     }
 
     void changeEvent(QEvent* event) override
     {
         QWidget::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange && m_form)
-            m_form->windowStateChanged();
+        if (TForm* form = m_form.get(); form && event->type() == QEvent::WindowStateChange)
+            form->windowStateChanged();
     }
 
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
         // A sizeable form remembers the size the user gave it, to come back to after maximising.
-        if (m_form && m_form->m_borderStyle == bsSizeable && windowState() == Qt::WindowNoState) {
-            m_form->m_clientWidth = width();
-            m_form->m_clientHeight = height();
+        TForm* form = m_form.get();
+        if (form && form->m_borderStyle == bsSizeable && windowState() == Qt::WindowNoState) {
+            form->m_clientWidth = width();
+            form->m_clientHeight = height();
         }
     }
 
 private:
-    TForm* m_form;
+    BackLink<TForm> m_form;
 };
 
 TForm::TForm(TComponent* owner)
-    : TWinControl(owner, new Window(this))
+    : TWinControl(owner, new Window)
 {
+    window()->setForm(m_backLinks.to(this));
     window()->setAttribute(Qt::WA_DeleteOnClose, false);
     // Also sizes the window to the client size: a sizeable frame takes it as it is.
     SetBorderStyle(bsSizeable);
@@ -73,7 +73,6 @@ TForm::TForm(TComponent* owner)
 
 TForm::~TForm()
 {
-    window()->detach();
     if (Application)
         Application->formDestroyed(this);
 }
@@ -117,8 +116,8 @@ void TForm::applyFrame()
         flags |= Qt::FramelessWindowHint;
     } else {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        // As on the platform, the title bar buttons come with the system menu, and a dialog
-        // frame has no minimise or maximise button.
+        // The title bar's buttons come with the system menu (without biSystemMenu there are
+        // none), and a dialog frame has no minimise or maximise button.
         if (m_borderIcons & biSystemMenu) {
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
             if (m_borderStyle != bsDialog && (m_borderIcons & biMinimize))

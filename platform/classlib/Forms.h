@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackLinks.h"
 #include "Controls.h"
 
 // The frame of a form. bsSingle and bsDialog frames have no sizing border: the user cannot drag
@@ -89,4 +90,5 @@ private:
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
     bool m_activated = false;
+    BackLinks m_backLinks;
 };

@@ -144,7 +144,7 @@ TListItem* TListItems::Item(int index)
 void TListItems::BeginUpdate()
 {
     if (m_updateCount++ == 0 && m_host)
-        m_host->ItemsUpdateSuspended(true);
+        m_host->ItemsUpdateBegun();
 }
 
 void TListItems::EndUpdate()
@@ -152,7 +152,7 @@ void TListItems::EndUpdate()
     if (m_updateCount == 0)
         return;
     if (--m_updateCount == 0 && m_host)
-        m_host->ItemsUpdateSuspended(false);
+        m_host->ItemsUpdateEnded();
 }
 
 void TListItems::Reserve(int count)

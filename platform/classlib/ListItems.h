@@ -68,8 +68,10 @@ public:
     virtual void ItemsCountHint(int count) = 0;
     // An item's caption or image changed.
     virtual void ItemChanged(int index) = 0;
-    // The outermost BeginUpdate (true) or EndUpdate (false).
-    virtual void ItemsUpdateSuspended(bool suspended) = 0;
+    // The outermost BeginUpdate was called: repaint nothing until ItemsUpdateEnded.
+    virtual void ItemsUpdateBegun() = 0;
+    // The outermost EndUpdate was called.
+    virtual void ItemsUpdateEnded() = 0;
     // An owner-data list's row is asked for by position: the host prepares the temporary item.
     virtual TListItem* ItemsOwnerDataItem(int index) = 0;
 

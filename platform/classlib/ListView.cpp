@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHeaderView>
+#include <QPointer>
 #include <QString>
 
 namespace {
@@ -213,25 +214,23 @@ TListView::TListView(TComponent* owner)
     , m_columns(this)
 {
     m_control->setSource(m_source.get());
+    m_backLinks.onCut([control = QPointer<ListViewControl>(m_control)] {
+        if (control)
+            control->setSource(nullptr);
+    });
     // vsIcon, the default style, shows as list style.
     m_control->setViewStyle(ListViewControl::ViewStyle::List);
-    m_connections.push_back(QObject::connect(m_control, &ListViewControl::columnClicked, m_control,
-                                             [this](int column) { columnClicked(column); }));
-    m_connections.push_back(QObject::connect(m_control, &ListViewControl::currentRowChanged, m_control,
-                                             [this](int row) { rowNotified(row); }));
-    m_connections.push_back(QObject::connect(m_control, &ListViewControl::selectedRowChanged, m_control,
-                                             [this](int row) { rowNotified(row); }));
+    m_backLinks.connect(m_control, &ListViewControl::columnClicked, [this](int column) { columnClicked(column); });
+    m_backLinks.connect(m_control, &ListViewControl::currentRowChanged,
+                        [this](int row) { buildOwnerDataRowOnNotice(row); });
+    m_backLinks.connect(m_control, &ListViewControl::selectedRowChanged,
+                        [this](int row) { buildOwnerDataRowOnNotice(row); });
 }
 
 TListView::~TListView()
 {
-    for (const auto& connection : m_connections)
-        QObject::disconnect(connection);
     if (m_smallImages)
         m_smallImages->RemoveChangeListener(this);
-    // The widget lives on until TControl's destructor; it must not reach the source after now.
-    if (Widget())
-        m_control->setSource(nullptr);
 }
 
 void TListView::SetViewStyle(TViewStyle style)
@@ -381,12 +380,14 @@ void TListView::ItemChanged(int index)
         m_control->invalidateRow(index);
 }
 
-void TListView::ItemsUpdateSuspended(bool suspended)
+void TListView::ItemsUpdateBegun()
 {
-    if (suspended)
-        m_control->suspendRedraw();
-    else
-        m_control->resumeRedraw();
+    m_control->suspendRedraw();
+}
+
+void TListView::ItemsUpdateEnded()
+{
+    m_control->resumeRedraw();
 }
 
 TListItem* TListView::ItemsOwnerDataItem(int index)
@@ -396,9 +397,11 @@ TListItem* TListView::ItemsOwnerDataItem(int index)
 
 TListItem* TListView::fillOwnerDataItem(int index, OnDataFault fault)
 {
-    // One temporary item for every request: only what the request carries is reset. The control
-    // hands no item data and no text buffer; the image and the indent are not asked for, so they
-    // stay as the last call left them.
+    // One temporary item for every request. Reset here is what belongs to a row's request: its
+    // index, the data pointer, the caption and the sub-items, which OnData fills anew. ImageIndex
+    // and Indent are not reset, so a stale value is possible: a handler that leaves ImageIndex
+    // alone shows the image of the row built before (the main form's handler sets it for every
+    // row, through PutTestRow).
     TListItem* item = m_items.TempItem();
     item->SetIndex(index);
     item->SetData(nullptr);
@@ -412,10 +415,8 @@ TListItem* TListView::fillOwnerDataItem(int index, OnDataFault fault)
     return item;
 }
 
-void TListView::rowNotified(int row)
+void TListView::buildOwnerDataRowOnNotice(int row)
 {
-    // A change of a row's focus or selection is a notice about that row: an owner-data list
-    // builds it, as the program may look at it.
     if (m_items.OwnerData() && row >= 0 && row < m_items.Count())
         fillOwnerDataItem(row);
 }

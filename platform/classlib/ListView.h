@@ -1,9 +1,8 @@
 #pragma once
 
+#include "BackLinks.h"
 #include "Controls.h"
 #include "ListItems.h"
-
-#include <QMetaObject>
 
 #include <functional>
 #include <memory>
@@ -133,7 +132,8 @@ private:
     void ItemsOwnerDataCountSet(int count) override;
     void ItemsCountHint(int count) override;
     void ItemChanged(int index) override;
-    void ItemsUpdateSuspended(bool suspended) override;
+    void ItemsUpdateBegun() override;
+    void ItemsUpdateEnded() override;
     TListItem* ItemsOwnerDataItem(int index) override;
 
     // Prepares the temporary item for row index and raises OnData, whose exception goes to the
@@ -143,13 +143,13 @@ private:
     // The row an item stands for in this list, or -1.
     int rowOf(const TListItem* item);
     void smallImagesChanged();
-    void rowNotified(int row);
+    // The control moved the focus or the selection to row: an owner-data list builds that row
+    // (OnData), so that the program finds it filled in when it looks at Selected or ItemFocused.
+    void buildOwnerDataRowOnNotice(int row);
     void columnClicked(int column);
 
     ListViewControl* m_control;
     std::unique_ptr<Source> m_source;
-    // Cut before the members go: the control outlives them inside TControl's destructor.
-    std::vector<QMetaObject::Connection> m_connections;
     TListItems m_items;
     // The row the temporary item was last filled for, -1 for none: a column >= 1 asked of another
     // row builds that row first.
@@ -166,4 +166,7 @@ private:
     bool m_readOnly = false;
     bool m_columnClick = true;
     bool m_hideSelection = true;
+    // The control's signals and its pointer to m_source: the control outlives every member here
+    // (TControl's destructor frees it).
+    BackLinks m_backLinks;
 };

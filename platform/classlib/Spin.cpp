@@ -1,9 +1,9 @@
 #include "Spin.h"
 
+#include "SpinEditAccessible.h"
 #include "StrToInt.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -16,24 +16,22 @@
 // text area, which the text margin keeps clear.
 class TCSpinEdit::LineEdit : public QLineEdit {
 public:
-    explicit LineEdit(TCSpinEdit* spinEdit) : m_spinEdit(spinEdit) {}
+    void setSpinEdit(BackLink<TCSpinEdit> spinEdit) { m_spinEdit = spinEdit; }
+    TCSpinEdit* spinEdit() const { return m_spinEdit.get(); }
 
-    void detach() { m_spinEdit = nullptr; }
-
-    // Accessibility clients see a spin box (Accessible, below) instead of Qt's plain line edit.
-    class Accessible;
+    // Accessibility clients see a spin box (TCSpinEdit::Accessible) instead of Qt's plain line edit.
     static QAccessibleInterface* createAccessible(const QString& className, QObject* object);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (m_spinEdit && event->modifiers() == Qt::NoModifier) {
+        if (TCSpinEdit* spin = spinEdit(); spin && event->modifiers() == Qt::NoModifier) {
             if (event->key() == Qt::Key_Up) {
-                m_spinEdit->UpClick();
+                spin->UpClick();
                 return;
             }
             if (event->key() == Qt::Key_Down) {
-                m_spinEdit->DownClick();
+                spin->DownClick();
                 return;
             }
         }
@@ -47,15 +45,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLineEdit::resizeEvent(event);
-        if (m_spinEdit)
-            m_spinEdit->layoutButtons();
+        if (TCSpinEdit* spin = spinEdit())
+            spin->layoutButtons();
     }
 
     void focusOutEvent(QFocusEvent* event) override
     {
         QLineEdit::focusOutEvent(event);
-        if (m_spinEdit)
-            m_spinEdit->editingLeft();
+        if (TCSpinEdit* spin = spinEdit())
+            spin->editingLeft();
     }
 
 private:
@@ -72,132 +70,7 @@ private:
         return false;
     }
 
-    TCSpinEdit* m_spinEdit;
-};
-
-// A spin box to accessibility clients: its value is the integer its text holds, read without the
-// side effect of Value() (which would replace a bad text), and its text stays readable as a line
-// edit's is. The two buttons are its children.
-class TCSpinEdit::LineEdit::Accessible final : public QAccessibleWidget,
-                                               public QAccessibleValueInterface,
-                                               public QAccessibleTextInterface {
-public:
-    explicit Accessible(LineEdit* editor) : QAccessibleWidget(editor, QAccessible::SpinBox) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Value ? editor()->text() : QAccessibleWidget::text(t);
-    }
-    void setText(QAccessible::Text t, const QString& text) override
-    {
-        if (t == QAccessible::Value)
-            editor()->setText(text);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = !editor()->isReadOnly();
-        state.selectableText = true;
-        return state;
-    }
-    QStringList actionNames() const override
-    {
-        return QAccessibleWidget::actionNames() << increaseAction() << decreaseAction();
-    }
-    void doAction(const QString& action) override
-    {
-        if (TCSpinEdit* spinEdit = editor()->m_spinEdit; spinEdit && action == increaseAction())
-            spinEdit->UpClick();
-        else if (spinEdit && action == decreaseAction())
-            spinEdit->DownClick();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    // QAccessibleValueInterface
-    QVariant currentValue() const override
-    {
-        const TCSpinEdit* spinEdit = editor()->m_spinEdit;
-        if (!spinEdit)
-            return {};
-        const std::optional<int32_t> value = TryStrToInt(editor()->text().toStdString());
-        return value ? spinEdit->checkValue(*value) : spinEdit->MinValue();
-    }
-    void setCurrentValue(const QVariant& value) override
-    {
-        if (TCSpinEdit* spinEdit = editor()->m_spinEdit)
-            spinEdit->SetValue(value.toInt());
-    }
-    QVariant maximumValue() const override { return limit(true); }
-    QVariant minimumValue() const override { return limit(false); }
-    QVariant minimumStepSize() const override
-    {
-        const TCSpinEdit* spinEdit = editor()->m_spinEdit;
-        return spinEdit ? QVariant(spinEdit->Increment()) : QVariant();
-    }
-
-    // QAccessibleTextInterface, over the line edit
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-        if (selectionIndex == 0 && editor()->hasSelectedText()) {
-            *startOffset = editor()->selectionStart();
-            *endOffset = *startOffset + editor()->selectionLength();
-        }
-    }
-    int selectionCount() const override { return editor()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
-    void removeSelection(int selectionIndex) override
-    {
-        if (selectionIndex == 0)
-            editor()->deselect();
-    }
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override
-    {
-        if (selectionIndex == 0)
-            editor()->setSelection(startOffset, endOffset - startOffset);
-    }
-    int cursorPosition() const override { return editor()->cursorPosition(); }
-    void setCursorPosition(int position) override { editor()->setCursorPosition(position); }
-    QString text(int startOffset, int endOffset) const override
-    {
-        return editor()->text().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(editor()->text().size()); }
-    // FIXME: QLineEdit tells the place of its cursor only, not that of any character.
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        return editor()->cursorPositionAt(editor()->mapFromGlobal(point));
-    }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
-
-private:
-    LineEdit* editor() const { return static_cast<LineEdit*>(widget()); }
-
-    QVariant limit(bool maximum) const
-    {
-        const TCSpinEdit* spinEdit = editor()->m_spinEdit;
-        if (!spinEdit)
-            return {};
-        if (spinEdit->MinValue() != spinEdit->MaxValue())
-            return maximum ? spinEdit->MaxValue() : spinEdit->MinValue();
-        return maximum ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
-    }
+    BackLink<TCSpinEdit> m_spinEdit;
 };
 
 QAccessibleInterface* TCSpinEdit::LineEdit::createAccessible(const QString& className, QObject* object)
@@ -206,7 +79,12 @@ QAccessibleInterface* TCSpinEdit::LineEdit::createAccessible(const QString& clas
     if (className != QLatin1String("QLineEdit"))
         return nullptr;
     auto* editor = dynamic_cast<LineEdit*>(object);
-    return editor ? new Accessible(editor) : nullptr;
+    return editor ? new TCSpinEdit::Accessible(editor) : nullptr;
+}
+
+TCSpinEdit* TCSpinEdit::ofEditor(const QLineEdit* editor)
+{
+    return static_cast<const LineEdit*>(editor)->spinEdit();
 }
 
 namespace {
@@ -227,8 +105,9 @@ QToolButton* makeSpinButton(QWidget* parent, Qt::ArrowType arrow)
 } // namespace
 
 TCSpinEdit::TCSpinEdit(TComponent* owner)
-    : TWinControl(owner, new LineEdit(this))
+    : TWinControl(owner, new LineEdit)
 {
+    static_cast<LineEdit*>(Widget())->setSpinEdit(m_backLinks.to(this));
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(&LineEdit::createAccessible);
         return true;
@@ -239,17 +118,17 @@ TCSpinEdit::TCSpinEdit(TComponent* owner)
     editor->setTextMargins(0, 0, ButtonWidthPx, 0);
     m_upButton = makeSpinButton(editor, Qt::UpArrow);
     m_downButton = makeSpinButton(editor, Qt::DownArrow);
-    // A step on the press, as the platform's spin buttons do, and again on every repeat (the
-    // button emits pressed again each time its repeat timer fires).
-    QObject::connect(m_upButton, &QToolButton::pressed, editor, [this] {
+    // A step on the press, not on the release, and again on every repeat (the button emits
+    // pressed again each time its repeat timer fires).
+    m_backLinks.connect(m_upButton, &QToolButton::pressed, [this] {
         Editor()->setFocus(Qt::MouseFocusReason);
         UpClick();
     });
-    QObject::connect(m_downButton, &QToolButton::pressed, editor, [this] {
+    m_backLinks.connect(m_downButton, &QToolButton::pressed, [this] {
         Editor()->setFocus(Qt::MouseFocusReason);
         DownClick();
     });
-    QObject::connect(editor, &QLineEdit::textChanged, editor, [this, editor] {
+    m_backLinks.connect(editor, &QLineEdit::textChanged, [this, editor] {
         // Screen readers hear the new value; a test per change while none listens.
         if (QAccessible::isActive()) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(editor);
@@ -265,12 +144,6 @@ TCSpinEdit::TCSpinEdit(TComponent* owner)
     });
     SetBounds(0, 0, 65, 22);
     layoutButtons();
-}
-
-TCSpinEdit::~TCSpinEdit()
-{
-    // The editor outlives this object by the base destructor; it must not call back into it.
-    static_cast<LineEdit*>(Widget())->detach();
 }
 
 QLineEdit* TCSpinEdit::Editor() const { return static_cast<QLineEdit*>(Widget()); }

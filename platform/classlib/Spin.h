@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackLinks.h"
 #include "Controls.h"
 
 class QLineEdit;
@@ -17,7 +18,6 @@ class QToolButton;
 class TCSpinEdit : public TWinControl {
 public:
     explicit TCSpinEdit(TComponent* owner);
-    ~TCSpinEdit() override;
 
     // The integer the text holds, within the limits. A text that holds no integer, or one beyond
     // the signed 32-bit range, is replaced by the text of MinValue (which raises OnChange once
@@ -55,7 +55,10 @@ public:
 
 private:
     class LineEdit;
-    friend class LineEdit;
+    class Accessible;
+
+    // The spin edit of one of its editors; nullptr once it has gone and left the editor behind.
+    static TCSpinEdit* ofEditor(const QLineEdit* editor);
 
     // The value limited to MinValue .. MaxValue while they differ.
     int checkValue(int64_t value) const;
@@ -69,4 +72,5 @@ private:
     int m_increment = 1;
     int m_minValue = 0;
     int m_maxValue = 0;
+    BackLinks m_backLinks;
 };

@@ -61,7 +61,7 @@ TButton::TButton(TComponent* owner)
     : TWinControl(owner, new QPushButton)
 {
     button()->setAutoDefault(false);
-    QObject::connect(button(), &QPushButton::clicked, button(), [this] {
+    m_backLinks.connect(button(), &QPushButton::clicked, [this] {
         Dispatch([this] {
             if (OnClick)
                 OnClick(this);
@@ -82,7 +82,7 @@ void TButton::Click() { button()->click(); }
 TCheckBox::TCheckBox(TComponent* owner)
     : TWinControl(owner, new QCheckBox)
 {
-    QObject::connect(checkBox(), &QCheckBox::toggled, checkBox(), [this] {
+    m_backLinks.connect(checkBox(), &QCheckBox::toggled, [this] {
         Dispatch([this] {
             if (OnClick)
                 OnClick(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackLinks.h"
 #include "Controls.h"
 
 class QCheckBox;
@@ -7,7 +8,7 @@ class QLabel;
 class QPushButton;
 
 // A line of text on the form's background. With AutoSize (the default) it takes the size of its
-// text in its font; an empty caption keeps the size of one space, as the designer shows it.
+// text in its font; an empty caption keeps the size of one space, so the label never shrinks to nothing.
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* owner);
@@ -50,6 +51,7 @@ private:
     QPushButton* button() const;
 
     AnsiString m_caption;
+    BackLinks m_backLinks;
 };
 
 // A check box with its caption at the right: OnClick on every change of Checked, by the user or
@@ -70,4 +72,5 @@ private:
     QCheckBox* checkBox() const;
 
     AnsiString m_caption;
+    BackLinks m_backLinks;
 };

@@ -17,7 +17,8 @@ public:
     void ItemsOwnerDataCountSet(int count) override { events.push_back("ownerdata " + IntToStr(count)); }
     void ItemsCountHint(int count) override { events.push_back("hint " + IntToStr(count)); }
     void ItemChanged(int) override {}
-    void ItemsUpdateSuspended(bool suspended) override { events.push_back(suspended ? "suspend" : "resume"); }
+    void ItemsUpdateBegun() override { events.push_back("suspend"); }
+    void ItemsUpdateEnded() override { events.push_back("resume"); }
     TListItem* ItemsOwnerDataItem(int) override { return nullptr; }
 };
 

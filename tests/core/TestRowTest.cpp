@@ -61,7 +61,8 @@ public:
         log.push_back("image " + IntToStr(item->ImageIndex()) + " caption '" + item->Caption() + "' subitems " +
                       IntToStr(item->SubItems()->Count()));
     }
-    void ItemsUpdateSuspended(bool) override {}
+    void ItemsUpdateBegun() override {}
+    void ItemsUpdateEnded() override {}
     TListItem* ItemsOwnerDataItem(int) override { return nullptr; }
 };
 

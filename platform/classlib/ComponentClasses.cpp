@@ -1,8 +1,10 @@
-#include "FormReader.h"
+#include "ComponentClasses.h"
 
+#include "FormReader.h"
 #include "Forms.h"
 #include "ImageList.h"
 #include "ListView.h"
+#include "PixelList.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 
@@ -88,29 +90,30 @@ bool readLabel(TFormReader& reader, TComponent& component, const TFormProperty& 
     return true;
 }
 
+// Caption and OnClick, which buttons and check boxes share.
+template <class C>
+bool readClickable(TFormReader& reader, C& control, const TFormProperty& property)
+{
+    if (property.Name == "Caption")
+        control.SetCaption(reader.string(property));
+    else if (property.Name == "OnClick")
+        reader.bindLater(property, control.OnClick);
+    else
+        return readWinControl(reader, control, property);
+    return true;
+}
+
 bool readButton(TFormReader& reader, TComponent& component, const TFormProperty& property)
 {
-    auto& button = static_cast<TButton&>(component);
-    if (property.Name == "Caption")
-        button.SetCaption(reader.string(property));
-    else if (property.Name == "OnClick")
-        reader.bindLater(property, button.OnClick);
-    else
-        return readWinControl(reader, component, property);
-    return true;
+    return readClickable(reader, static_cast<TButton&>(component), property);
 }
 
 bool readCheckBox(TFormReader& reader, TComponent& component, const TFormProperty& property)
 {
     auto& checkBox = static_cast<TCheckBox&>(component);
-    if (property.Name == "Caption")
-        checkBox.SetCaption(reader.string(property));
-    else if (property.Name == "Checked")
-        checkBox.SetChecked(reader.boolean(property));
-    else if (property.Name == "OnClick")
-        reader.bindLater(property, checkBox.OnClick);
-    else
-        return readWinControl(reader, component, property);
+    if (property.Name != "Checked")
+        return readClickable(reader, checkBox, property);
+    checkBox.SetChecked(reader.boolean(property));
     return true;
 }
 
@@ -193,63 +196,6 @@ bool readListView(TFormReader& reader, TComponent& component, const TFormPropert
     return true;
 }
 
-// "x,y x,y ...": either coordinate an integer or a range a..b; every pixel inside the image.
-std::vector<QPoint> parsePixels(const TFormProperty& property, int width, int height)
-{
-    const AnsiString& text = property.Value.Text;
-    const int line = property.Value.Line;
-    const auto coordinate = [&](std::string_view field, int limit, const AnsiString& pixel) {
-        const auto number = [&](std::string_view digits) {
-            if (digits.empty() || digits.size() > 4)
-                RaiseReadError(line, "malformed pixel '" + pixel + "'");
-            int value = 0;
-            for (char c : digits) {
-                if (c < '0' || c > '9')
-                    RaiseReadError(line, "malformed pixel '" + pixel + "'");
-                value = value * 10 + (c - '0');
-            }
-            if (value >= limit)
-                RaiseReadError(line, "pixel '" + pixel + "' lies outside the " + IntToStr(width) + " x "
-                                         + IntToStr(height) + " image");
-            return value;
-        };
-        const size_t dots = field.find("..");
-        if (dots == std::string_view::npos) {
-            const int value = number(field);
-            return std::pair(value, value);
-        }
-        const int first = number(field.substr(0, dots));
-        const int last = number(field.substr(dots + 2));
-        if (last < first)
-            RaiseReadError(line, "pixel '" + pixel + "': a range runs from low to high");
-        return std::pair(first, last);
-    };
-
-    std::vector<QPoint> pixels;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        if (text[pos] == ' ' || text[pos] == '\t') {
-            ++pos;
-            continue;
-        }
-        size_t end = pos;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t')
-            ++end;
-        const std::string_view pixel = std::string_view(text).substr(pos, end - pos);
-        const AnsiString shown(pixel);
-        const size_t comma = pixel.find(',');
-        if (comma == std::string_view::npos)
-            RaiseReadError(line, "malformed pixel '" + shown + "': x,y expected");
-        const auto [x0, x1] = coordinate(pixel.substr(0, comma), width, shown);
-        const auto [y0, y1] = coordinate(pixel.substr(comma + 1), height, shown);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                pixels.emplace_back(x, y);
-        pos = end;
-    }
-    return pixels;
-}
-
 void readImage(TFormReader& reader, TImageList& images, const TFormItem& item)
 {
     TColor color = clBlack;
@@ -265,7 +211,7 @@ void readImage(TFormReader& reader, TImageList& images, const TFormItem& item)
         }
     }
     const std::vector<QPoint> points =
-        pixels ? parsePixels(*pixels, images.Width(), images.Height()) : std::vector<QPoint>();
+        pixels ? ParsePixelList(pixels->Value.Text, pixels->Value.Line, images.Width(), images.Height()) : std::vector<QPoint>();
     images.AddPixels(points, ColorToQColor(color, QPalette()));
 }
 

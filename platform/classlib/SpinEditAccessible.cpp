@@ -1,0 +1,141 @@
+#include "SpinEditAccessible.h"
+
+#include "StrToInt.h"
+
+#include <QLineEdit>
+
+#include <limits>
+#include <optional>
+
+TCSpinEdit::Accessible::Accessible(QLineEdit* editor) : QAccessibleWidget(editor, QAccessible::SpinBox) {}
+
+QLineEdit* TCSpinEdit::Accessible::editor() const { return static_cast<QLineEdit*>(widget()); }
+
+QString TCSpinEdit::Accessible::text(QAccessible::Text t) const
+{
+    return t == QAccessible::Value ? editor()->text() : QAccessibleWidget::text(t);
+}
+
+void TCSpinEdit::Accessible::setText(QAccessible::Text t, const QString& text)
+{
+    if (t == QAccessible::Value)
+        editor()->setText(text);
+}
+
+QAccessible::State TCSpinEdit::Accessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = !editor()->isReadOnly();
+    state.selectableText = true;
+    return state;
+}
+
+QStringList TCSpinEdit::Accessible::actionNames() const
+{
+    return QAccessibleWidget::actionNames() << increaseAction() << decreaseAction();
+}
+
+void TCSpinEdit::Accessible::doAction(const QString& action)
+{
+    if (TCSpinEdit* spin = spinEdit(); spin && action == increaseAction())
+        spin->UpClick();
+    else if (spin && action == decreaseAction())
+        spin->DownClick();
+    else
+        QAccessibleWidget::doAction(action);
+}
+
+void* TCSpinEdit::Accessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::ValueInterface)
+        return static_cast<QAccessibleValueInterface*>(this);
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QVariant TCSpinEdit::Accessible::currentValue() const
+{
+    const TCSpinEdit* spin = spinEdit();
+    if (!spin)
+        return {};
+    const std::optional<int32_t> value = TryStrToInt(editor()->text().toStdString());
+    return value ? spin->checkValue(*value) : spin->MinValue();
+}
+
+void TCSpinEdit::Accessible::setCurrentValue(const QVariant& value)
+{
+    if (TCSpinEdit* spin = spinEdit())
+        spin->SetValue(value.toInt());
+}
+
+QVariant TCSpinEdit::Accessible::maximumValue() const { return limit(true); }
+QVariant TCSpinEdit::Accessible::minimumValue() const { return limit(false); }
+
+QVariant TCSpinEdit::Accessible::minimumStepSize() const
+{
+    const TCSpinEdit* spin = spinEdit();
+    return spin ? QVariant(spin->Increment()) : QVariant();
+}
+
+QVariant TCSpinEdit::Accessible::limit(bool maximum) const
+{
+    const TCSpinEdit* spin = spinEdit();
+    if (!spin)
+        return {};
+    if (spin->MinValue() != spin->MaxValue())
+        return maximum ? spin->MaxValue() : spin->MinValue();
+    return maximum ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+}
+
+void TCSpinEdit::Accessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0 && editor()->hasSelectedText()) {
+        *startOffset = editor()->selectionStart();
+        *endOffset = *startOffset + editor()->selectionLength();
+    }
+}
+
+int TCSpinEdit::Accessible::selectionCount() const { return editor()->hasSelectedText() ? 1 : 0; }
+
+void TCSpinEdit::Accessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+
+void TCSpinEdit::Accessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        editor()->deselect();
+}
+
+void TCSpinEdit::Accessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex == 0)
+        editor()->setSelection(startOffset, endOffset - startOffset);
+}
+
+int TCSpinEdit::Accessible::cursorPosition() const { return editor()->cursorPosition(); }
+void TCSpinEdit::Accessible::setCursorPosition(int position) { editor()->setCursorPosition(position); }
+
+QString TCSpinEdit::Accessible::text(int startOffset, int endOffset) const
+{
+    return editor()->text().mid(startOffset, endOffset - startOffset);
+}
+
+int TCSpinEdit::Accessible::characterCount() const { return static_cast<int>(editor()->text().size()); }
+
+// FIXME: QLineEdit tells the place of its cursor only, not that of any character.
+QRect TCSpinEdit::Accessible::characterRect(int) const { return {}; }
+
+int TCSpinEdit::Accessible::offsetAtPoint(const QPoint& point) const
+{
+    return editor()->cursorPositionAt(editor()->mapFromGlobal(point));
+}
+
+void TCSpinEdit::Accessible::scrollToSubstring(int, int) {}
+
+QString TCSpinEdit::Accessible::attributes(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
