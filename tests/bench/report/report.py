@@ -332,6 +332,8 @@ def machine():
         "system": f"{distribution}, kernel {platform.release()}",
         "Qt": command_output(["pkg-config", "--modversion", "Qt6Widgets"]) or "unknown",
         "GTK": command_output(["pkg-config", "--modversion", "gtk4"]) or "not installed",
+        "collation (the sorts)": next((os.environ[name] for name in ("LC_ALL", "LC_COLLATE", "LANG")
+                                       if os.environ.get(name)), "C (no locale set)"),
     }
 
 
