@@ -258,8 +258,10 @@ def plot_owner_data(results, path):
             entry = results.get(f"{name}/{count}")
             value = ms(entry)
             reason = broke(entry) or (broke(scroll_entry(results, name, count)) if value is not None else None)
-            if reason or value is None:
-                break_at = (count, reason or "skipped")
+            if reason:
+                break_at = (count, reason)
+                break
+            if value is None:  # skipped, such as GTK without Xvfb: no figure and no break
                 break
             xs.append(count)
             ys.append(value)
