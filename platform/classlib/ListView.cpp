@@ -358,7 +358,7 @@ void TListView::ItemsCountChanged(int count)
 {
     const int oldCount = m_control->itemCount();
     // Only the new or removed rows in view need painting.
-    m_control->setItemCount(count, ListViewControl::NoInvalidateAll);
+    m_control->setItemCount(count, ListViewControl::CountRepaint::ChangedRows);
     // 64-bit: an owner-data count of 2^31 - 1 that Clear drops comes through here as well.
     m_appendedRow = count == qint64(oldCount) + 1 ? count - 1 : -1;
 }
@@ -366,7 +366,7 @@ void TListView::ItemsCountChanged(int count)
 void TListView::ItemsOwnerDataCountSet(int count)
 {
     m_tempRow = -1;
-    m_control->setItemCount(count, ListViewControl::NoInvalidateAll);
+    m_control->setItemCount(count, ListViewControl::CountRepaint::ChangedRows);
 }
 
 void TListView::ItemsCountHint(int count)

@@ -50,7 +50,7 @@ int ListLayout::maxFirstColumn() const
 
 int ListLayout::firstColumn() const
 {
-    return std::clamp(geometry().horizontalValue, 0, maxFirstColumn());
+    return std::clamp(geometry().listFirstColumn, 0, maxFirstColumn());
 }
 
 ListViewScrollRange ListLayout::verticalRange() const
@@ -71,18 +71,12 @@ int ListLayout::topRow() const
 
 std::pair<int, int> ListLayout::visibleRows() const
 {
-    const qint64 first = topRow();
-    const qint64 end = std::min<qint64>(geometry().itemCount,
-                                        (qint64(firstColumn()) + columnsInViewCeil()) * rowsPerColumn());
-    return {static_cast<int>(first), static_cast<int>(std::max(first, end))};
+    return rowsFromTop(qint64(columnsInViewCeil()) * rowsPerColumn());
 }
 
 std::pair<int, int> ListLayout::wholeRows() const
 {
-    const qint64 first = topRow();
-    const qint64 end = std::min<qint64>(geometry().itemCount,
-                                        (qint64(firstColumn()) + wholeColumnsInView()) * rowsPerColumn());
-    return {static_cast<int>(first), static_cast<int>(std::max(first, end))};
+    return rowsFromTop(qint64(wholeColumnsInView()) * rowsPerColumn());
 }
 
 QRect ListLayout::rowRect(int row) const
@@ -131,13 +125,10 @@ QRect ListLayout::rangeRect(int first, int end) const
 
 ListViewScrollValues ListLayout::scrollValuesFor(int row) const
 {
-    const int column = row / rowsPerColumn();
-    const int first = firstColumn();
-    const int whole = wholeColumnsInView();
-    qint64 newFirst = first;
-    if (column < first)
-        newFirst = column;
-    else if (qint64(column) - first >= whole)
-        newFirst = qint64(column) - whole + 1;
-    return {0, static_cast<int>(std::clamp<qint64>(newFirst, 0, maxFirstColumn()))};
+    return {0, firstToShow(row / rowsPerColumn(), firstColumn(), wholeColumnsInView(), maxFirstColumn())};
+}
+
+QRect ListLayout::cellRectInRow(const QRect& rowRect, int column) const
+{
+    return column == 0 ? rowRect : QRect();
 }

@@ -18,6 +18,7 @@ public:
     int rowAt(const QPoint& pos) const override;
     QRect rangeRect(int first, int end) const override;
     ListViewScrollValues scrollValuesFor(int row) const override;
+    QRect cellRectInRow(const QRect& rowRect, int column) const override;
 
     // Rows in one column, at least 1.
     int rowsPerColumn() const;

@@ -102,7 +102,7 @@ void ListViewAccessible::announceModelChange(ListViewControl* control,
     default:
         break;
     }
-    // Reaches modelChange() below, then the platform's bridge.
+    // Reaches modelChange() below, then the AT-SPI bridge.
     QAccessible::updateAccessibility(&event);
 }
 
@@ -211,19 +211,18 @@ QAccessibleInterface* ListViewAccessible::childAt(int x, int y) const
         if (editor->isVisible() && editor->rect().contains(editor->mapFromGlobal(global)))
             return QAccessible::queryAccessibleInterface(editor);
     }
+    // The header lies over the rows' viewport and scrolls with it: a column spans both.
+    const QPoint pos = c->viewport()->mapFromGlobal(global);
     const QHeaderView* header = c->header();
     if (headerCount() > 0 && header->isVisible()) {
-        const QPoint pos = header->viewport()->mapFromGlobal(global);
-        if (header->viewport()->rect().contains(pos))
-            return headerCell(header->logicalIndexAt(pos.x()));
+        const QWidget* headerViewport = header->viewport();
+        if (headerViewport->rect().contains(headerViewport->mapFromGlobal(global)))
+            return headerCell(c->columnAt(pos.x()));
     }
-    const QPoint pos = c->viewport()->mapFromGlobal(global);
     const int row = c->rowAt(pos);
     if (row < 0)
         return nullptr;
-    // The header and the rows share their horizontal offset, so the header finds the column.
-    const int column = headerCount() > 0 ? header->logicalIndexAt(pos.x()) : 0;
-    return cellAt(row, column);
+    return cellAt(row, c->columnAt(pos.x()));
 }
 
 QAccessibleInterface* ListViewAccessible::focusChild() const
@@ -335,7 +334,8 @@ void ListViewAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
 {
     switch (event->modelChangeType()) {
     case QAccessibleTableModelChangeEvent::RowsRemoved: {
-        // Cells are places: those left keep answering for whatever row is there now.
+        // A cell stands for a row index, not for an item: the cells of the rows still there keep
+        // answering for whatever item now has their index; only those past the end go.
         const int count = rowCount();
         dropCells([count](int row, int) { return row >= count; });
         break;
@@ -450,10 +450,9 @@ QRect ListViewAccessibleCell::rect() const
     if (!isValid() || !c->isVisible())
         return {};
     if (isHeader()) {
-        const QHeaderView* header = c->header();
-        const QRect section(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column),
-                            header->viewport()->height());
-        return toGlobal(header->viewport(), section.intersected(header->viewport()->rect()));
+        const QWidget* headerViewport = c->header()->viewport();
+        const QRect section(c->columnViewportPosition(m_column), 0, c->columnWidth(m_column), headerViewport->height());
+        return toGlobal(headerViewport, section.intersected(headerViewport->rect()));
     }
     return toGlobal(c->viewport(), c->cellRect(m_row, m_column));
 }

@@ -7,15 +7,10 @@
 #include "ListViewRowPainter.h"
 #include "PixelArtIcon.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -23,6 +18,17 @@ namespace {
 
 // Count hints beyond this are cut to it: a hint only reserves room and must never fail.
 constexpr int kMaxCountHint = 1 << 22;
+constexpr int kSmallImagePx = ListViewRowPainter::kImagePx;
+// Above and below a row's content.
+constexpr int kRowMarginPx = 2;
+// List style: every column is this many average characters wide, plus the image and padding.
+// The width of the widest caption would need every row's text, and an owner-data list can hold
+// 2^31 - 1 rows; sixteen characters hold the generated captions (a sign and ten digits) with
+// room, and longer captions end in an ellipsis.
+constexpr int kListColumnChars = 16;
+constexpr int kListColumnPaddingPx = 12;
+// Showing or hiding a scroll bar resizes the viewport, which changes the ranges again.
+constexpr int kMaxScrollBarPasses = 4;
 
 } // namespace
 
@@ -48,18 +54,6 @@ ListViewControl::ListViewControl(QWidget* parent) : QAbstractScrollArea(parent),
     connect(d->header, &QHeaderView::sectionResized, this, [this] { d->columnsChanged(); });
     connect(d->header, &QHeaderView::geometriesChanged, this, [this] { d->layoutHeader(); });
 
-    connect(&d->editor, &ListViewCaptionEditor::finished, this,
-            [this](int row, const QString& text, bool committed) { d->editFinished(row, text, committed); });
-    connect(&d->editor, &ListViewCaptionEditor::focusChanged, this, [this] { d->invalidateFocusRows(); });
-
-    d->editClickTimer.setSingleShot(true);
-    connect(&d->editClickTimer, &QTimer::timeout, this, [this] {
-        const int row = d->pendingEditRow;
-        d->pendingEditRow = -1;
-        if (row >= 0 && row == d->selectedRow && row == d->currentRow && hasFocus())
-            editRow(row);
-    });
-
     ListViewAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
     d->updateMetrics();
@@ -79,7 +73,7 @@ void ListViewControl::setSource(ListViewSource* source)
 {
     if (source == d->source)
         return;
-    d->endEdit(Private::EditEnd::Cancel); // the old source gets no text
+    d->editing.stopEditing(Private::EditEnd::Cancel); // the old source gets no text
     d->source = source;
     invalidateAll();
 }
@@ -94,14 +88,14 @@ int ListViewControl::itemCount() const
     return d->geometry.itemCount;
 }
 
-void ListViewControl::setItemCount(int count, int flags)
+void ListViewControl::setItemCount(int count, CountRepaint repaint)
 {
     // Called once per appended row by a fill: everything here is O(1), and nothing is repainted
     // or laid out for rows out of view.
     count = std::max(count, 0);
     const int oldCount = d->geometry.itemCount;
     if (count == oldCount) {
-        if (!(flags & NoInvalidateAll))
+        if (repaint == CountRepaint::All)
             invalidateAll();
         return;
     }
@@ -109,10 +103,7 @@ void ListViewControl::setItemCount(int count, int flags)
     if (QAccessible::isActive())
         d->announceCountChange(oldCount);
     if (count < oldCount) {
-        if (d->editor.row() >= count)
-            d->endEdit(Private::EditEnd::Cancel);
-        if (d->pendingEditRow >= count || d->pressedEditRow >= count)
-            d->cancelPendingEdit();
+        d->editing.rowsRemovedFrom(count);
         if (d->selectedRow >= count)
             d->setSelected(-1);
         if (d->currentRow >= count)
@@ -121,12 +112,12 @@ void ListViewControl::setItemCount(int count, int flags)
     d->markScrollBarsDirty();
     if (count < oldCount) {
         // Too few rows left below the top row: scroll up now (which repaints the view).
-        const ListViewLayout& layout = d->layout();
+        const ListViewLayout& layout = d->layoutFromScrollBars();
         if (verticalScrollBar()->value() > layout.verticalRange().maximum
             || horizontalScrollBar()->value() > layout.horizontalRange().maximum)
             d->updateScrollBars();
     }
-    if (flags & NoInvalidateAll)
+    if (repaint == CountRepaint::ChangedRows)
         d->invalidateRange(std::min(oldCount, count), std::max(oldCount, count));
     else
         invalidateAll();
@@ -186,8 +177,8 @@ void ListViewControl::setViewStyle(ViewStyle style)
     if (style == d->viewStyle)
         return;
     // The caption cell changes shape and place: end the edit as if the editor lost the focus.
-    d->endEdit(Private::EditEnd::Commit);
-    d->cancelPendingEdit();
+    d->editing.stopEditing(Private::EditEnd::Commit);
+    d->editing.dropDelayedEdit();
     d->viewStyle = style;
     // The scroll bars change meaning (rows and pixels, or list columns): start from the origin
     // and bring the focused row back into view. O(1) whatever the count: a fill may switch styles
@@ -208,67 +199,6 @@ void ListViewControl::setViewStyle(ViewStyle style)
     ListViewAccessible::announceModelChange(this, QAccessibleTableModelChangeEvent::ModelReset);
 }
 
-int ListViewControl::columnCount() const
-{
-    return d->headerModel->columnCount();
-}
-
-void ListViewControl::insertColumn(int column, const QString& caption, int widthPx)
-{
-    column = std::clamp(column, 0, columnCount());
-    d->headerModel->insertSection(column, caption);
-    setColumnWidth(column, widthPx);
-    d->columnsChanged();
-    ListViewAccessible::announceModelChange(this, QAccessibleTableModelChangeEvent::ColumnsInserted, column, column);
-}
-
-void ListViewControl::removeColumn(int column)
-{
-    if (column < 0 || column >= columnCount())
-        return;
-    d->headerModel->removeSection(column);
-    d->columnsChanged();
-    ListViewAccessible::announceModelChange(this, QAccessibleTableModelChangeEvent::ColumnsRemoved, column, column);
-}
-
-QString ListViewControl::columnCaption(int column) const
-{
-    return d->headerModel->caption(column);
-}
-
-void ListViewControl::setColumnCaption(int column, const QString& caption)
-{
-    d->headerModel->setCaption(column, caption);
-}
-
-int ListViewControl::columnWidth(int column) const
-{
-    return column >= 0 && column < columnCount() ? d->header->sectionSize(column) : 0;
-}
-
-void ListViewControl::setColumnWidth(int column, int widthPx)
-{
-    if (column < 0 || column >= columnCount())
-        return;
-    // No automatic widths: those would measure every row.
-    d->header->resizeSection(column, std::clamp(widthPx, 0, d->header->maximumSectionSize()));
-}
-
-int ListViewControl::columnImage(int column) const
-{
-    return d->headerModel->image(column);
-}
-
-void ListViewControl::setColumnImage(int column, int imageIndex)
-{
-    d->headerModel->setImage(column, imageIndex);
-}
-
-QHeaderView* ListViewControl::header() const
-{
-    return d->header;
-}
-
 void ListViewControl::setSmallImages(const QList<QPixmap>& images)
 {
     d->smallImages = images;
@@ -278,7 +208,7 @@ void ListViewControl::setSmallImages(const QList<QPixmap>& images)
         d->smallIcons.append(pixelArtIcon(image));
     d->headerModel->setImages(images);
     d->layoutHeader();
-    d->updateEditorGeometry();
+    d->editing.updateGeometry();
     invalidateAll();
 }
 
@@ -310,7 +240,7 @@ void ListViewControl::setCurrentRow(int row)
 int ListViewControl::topRow() const
 {
     d->ensureScrollBars();
-    return d->layout().topRow();
+    return d->layoutFromScrollBars().topRow();
 }
 
 void ListViewControl::scrollToRow(int row)
@@ -318,7 +248,7 @@ void ListViewControl::scrollToRow(int row)
     if (!d->isRow(row))
         return;
     d->ensureScrollBars();
-    const ListViewScrollValues values = d->layout().scrollValuesFor(row);
+    const ListViewScrollValues values = d->layoutFromScrollBars().scrollValuesFor(row);
     verticalScrollBar()->setValue(values.vertical);
     horizontalScrollBar()->setValue(values.horizontal);
 }
@@ -336,31 +266,25 @@ int ListViewControl::listColumnWidthPx() const
 QRect ListViewControl::rowRect(int row) const
 {
     d->ensureScrollBars();
-    return d->layout().rowRect(row);
+    return d->layoutFromScrollBars().rowRect(row);
 }
 
 QRect ListViewControl::cellRect(int row, int column) const
 {
-    const QRect rect = rowRect(row);
-    if (rect.isEmpty() || column < 0 || column >= std::max(1, columnCount()))
-        return {};
-    if (!d->isReport())
-        return column == 0 ? rect : QRect();
-    const QRect cell(d->header->sectionPosition(column) - d->reportLayout.horizontalOffsetPx(), rect.y(),
-                     d->header->sectionSize(column), rect.height());
-    return cell.intersects(viewport()->rect()) ? cell : QRect();
+    d->ensureScrollBars();
+    return d->layoutFromScrollBars().cellRect(row, column);
 }
 
 int ListViewControl::rowAt(const QPoint& viewportPos) const
 {
     d->ensureScrollBars();
-    return d->layout().rowAt(viewportPos);
+    return d->layoutFromScrollBars().rowAt(viewportPos);
 }
 
 std::pair<int, int> ListViewControl::visibleRows() const
 {
     d->ensureScrollBars();
-    return d->layout().visibleRows();
+    return d->layoutFromScrollBars().visibleRows();
 }
 
 ListViewCell ListViewControl::cell(int row, int column) const
@@ -385,53 +309,41 @@ void ListViewControl::setHideSelection(bool hide)
 
 void ListViewControl::editRow(int row)
 {
-    if (d->readOnly || !d->source || !d->isRow(row) || row == d->editor.row())
-        return;
-    d->endEdit(Private::EditEnd::Commit);
-    d->cancelPendingEdit();
-    scrollToRow(row);
-    d->editedCaption = d->source->cell(row, 0);
-    d->editor.open(row, d->editedCaption.text);
-    d->updateEditorGeometry();
-    emit editingStarted(row);
+    d->editing.editRow(row, ListViewEditing::Trigger::Request);
 }
 
 bool ListViewControl::isEditing() const
 {
-    return d->editor.isOpen();
+    return d->editing.isOpen();
 }
 
 int ListViewControl::editedRow() const
 {
-    return d->editor.row();
+    return d->editing.row();
 }
 
 QLineEdit* ListViewControl::editor() const
 {
-    return d->editor.lineEdit();
+    return d->editing.lineEdit();
 }
 
 bool ListViewControl::isReadOnly() const
 {
-    return d->readOnly;
+    return d->editing.isReadOnly();
 }
 
 void ListViewControl::setReadOnly(bool readOnly)
 {
-    d->readOnly = readOnly;
-    if (readOnly) {
-        d->cancelPendingEdit();
-        d->endEdit(Private::EditEnd::Cancel);
-    }
+    d->editing.setReadOnly(readOnly);
 }
 
-// ---- events -----------------------------------------------------------------------------------
+// ---- events: painting, size, scrolling ----------------------------------------------------------
 
 void ListViewControl::paintEvent(QPaintEvent* event)
 {
     if (d->suspendDepth > 0 || !d->source)
         return;
-    const ListViewLayout& layout = d->layout();
+    const ListViewLayout& layout = d->layoutFromScrollBars();
     const auto [first, end] = layout.visibleRows();
     if (first >= end)
         return;
@@ -455,7 +367,7 @@ void ListViewControl::resizeEvent(QResizeEvent* event)
     // List-style rows reflow with the height; report rows keep their places.
     if (!d->isReport() && d->suspendDepth == 0)
         viewport()->update();
-    d->updateEditorGeometry();
+    d->editing.updateGeometry();
 }
 
 void ListViewControl::scrollContentsBy(int dx, int dy)
@@ -472,137 +384,7 @@ void ListViewControl::scrollContentsBy(int dx, int dy)
         else
             viewport()->update();
     }
-    d->updateEditorGeometry();
-}
-
-void ListViewControl::mousePressEvent(QMouseEvent* event)
-{
-    const bool hadFocus = hasFocus() && !d->focusFromPress;
-    d->focusFromPress = false;
-    d->cancelPendingEdit();
-    const int selectedBefore = d->selectedRow;
-    const int row = d->pressAt(event->position().toPoint(), event->button());
-    // Only a click on the row that was already selected in the focused control edits; the
-    // click that selects or focuses does not.
-    if (row >= 0 && row == selectedBefore && event->button() == Qt::LeftButton && hadFocus && !d->readOnly
-        && event->modifiers() == Qt::NoModifier)
-        d->pressedEditRow = row;
-    event->accept();
-}
-
-void ListViewControl::mouseReleaseEvent(QMouseEvent* event)
-{
-    const int row = d->pressedEditRow;
-    d->pressedEditRow = -1;
-    if (event->button() == Qt::LeftButton && row >= 0 && rowAt(event->position().toPoint()) == row) {
-        // Wait out the double-click interval: a double-click on the row is no edit.
-        d->pendingEditRow = row;
-        d->editClickTimer.start(QApplication::doubleClickInterval());
-    }
-    event->accept();
-}
-
-void ListViewControl::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    d->cancelPendingEdit();
-    d->pressAt(event->position().toPoint(), event->button());
-    event->accept();
-}
-
-void ListViewControl::wheelEvent(QWheelEvent* event)
-{
-    d->ensureScrollBars();
-    if (d->isReport()) {
-        QAbstractScrollArea::wheelEvent(event);
-        return;
-    }
-    // List style scrolls only sideways, so the wheel turns the columns.
-    QCoreApplication::sendEvent(horizontalScrollBar(), event);
-}
-
-void ListViewControl::keyPressEvent(QKeyEvent* event)
-{
-    d->ensureScrollBars();
-    d->cancelPendingEdit();
-    const int count = d->geometry.itemCount;
-    const int current = d->currentRow;
-    const ListViewLayout& layout = d->layout();
-    // Without a focused row the moving keys start from the first row in view.
-    const int start = layout.topRow();
-    int target = -1;
-    switch (event->key()) {
-    case Qt::Key_Up:
-        target = current < 0 ? start : std::max(0, current - 1);
-        break;
-    case Qt::Key_Down:
-        target = current < 0 ? start : std::min(count - 1, current + 1);
-        break;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        target = current < 0 ? start : layout.pageTarget(current, event->key() == Qt::Key_PageUp);
-        break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = count - 1;
-        break;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (d->isReport()) {
-            horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
-                                                                              : QAbstractSlider::SliderSingleStepAdd);
-            event->accept();
-            return;
-        }
-        target = current < 0 ? start : d->sidewaysTarget(current, event->key() == Qt::Key_Right);
-        break;
-    case Qt::Key_F2:
-        if (d->isRow(current))
-            editRow(current);
-        event->accept();
-        return;
-    case Qt::Key_Space:
-        // Selects the focused row (after a press on empty space), unless it goes on a typed prefix.
-        if (!d->typeAheadJoins() && d->isRow(current) && event->modifiers() == Qt::NoModifier) {
-            d->setSelected(current);
-            event->accept();
-            return;
-        }
-        [[fallthrough]];
-    default:
-        if (d->typeAhead(event))
-            event->accept();
-        else
-            QAbstractScrollArea::keyPressEvent(event);
-        return;
-    }
-    if (d->isRow(target))
-        d->moveFocusTo(target);
-    event->accept();
-}
-
-void ListViewControl::focusInEvent(QFocusEvent* event)
-{
-    if (event->reason() == Qt::MouseFocusReason) {
-        // The press that brought the focus is handled next, inside the same event; after it,
-        // the control has had the focus.
-        d->focusFromPress = true;
-        QMetaObject::invokeMethod(this, [this] { d->focusFromPress = false; }, Qt::QueuedConnection);
-    }
-    d->invalidateFocusRows();
-    QAbstractScrollArea::focusInEvent(event);
-    // QWidget announces the control itself after this returns; the focused row comes after it.
-    if (QAccessible::isActive())
-        QMetaObject::invokeMethod(this, [this] { ListViewAccessible::announceFocus(this, d->currentRow); },
-                                  Qt::QueuedConnection);
-}
-
-void ListViewControl::focusOutEvent(QFocusEvent* event)
-{
-    d->cancelPendingEdit();
-    d->invalidateFocusRows();
-    QAbstractScrollArea::focusOutEvent(event);
+    d->editing.updateGeometry();
 }
 
 bool ListViewControl::viewportEvent(QEvent* event)
@@ -624,14 +406,6 @@ bool ListViewControl::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-bool ListViewControl::eventFilter(QObject* watched, QEvent* event)
-{
-    // Redraw suspension covers the header, which paints on its own viewport.
-    if (watched == d->header->viewport() && event->type() == QEvent::Paint && d->suspendDepth > 0)
-        return true;
-    return QAbstractScrollArea::eventFilter(watched, event);
-}
-
 void ListViewControl::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
@@ -640,7 +414,180 @@ void ListViewControl::changeEvent(QEvent* event)
         d->layoutHeader();
         d->markScrollBarsDirty();
         d->updateScrollBars();
-        d->updateEditorGeometry();
+        d->editing.updateGeometry();
         invalidateAll();
     }
+}
+
+// ---- Private: geometry and scroll bars -----------------------------------------------------
+
+const ListViewLayout& ListViewControl::Private::layoutFromScrollBars()
+{
+    geometry.viewportSizePx = q->viewport()->size();
+    if (isReport()) {
+        geometry.reportTopRow = q->verticalScrollBar()->value();
+        geometry.reportOffsetPx = q->horizontalScrollBar()->value();
+        return reportLayout;
+    }
+    geometry.listFirstColumn = q->horizontalScrollBar()->value();
+    return listLayout;
+}
+
+bool ListViewControl::Private::hasFocusWithin() const
+{
+    return q->hasFocus() || editing.hasFocus();
+}
+
+void ListViewControl::Private::updateMetrics()
+{
+    const QFontMetrics metrics(q->font());
+    geometry.rowHeightPx = std::max(metrics.height(), kSmallImagePx) + 2 * kRowMarginPx;
+    geometry.listColumnWidthPx =
+        kSmallImagePx + kListColumnPaddingPx + kListColumnChars * std::max(1, metrics.averageCharWidth());
+}
+
+void ListViewControl::Private::markScrollBarsDirty()
+{
+    scrollBarsDirty = true;
+    if (scrollBarsFlushPosted)
+        return;
+    // One posted call per burst of changes, however many rows a fill appends before it runs.
+    scrollBarsFlushPosted = true;
+    QMetaObject::invokeMethod(
+        q,
+        [this] {
+            scrollBarsFlushPosted = false;
+            ensureScrollBars();
+        },
+        Qt::QueuedConnection);
+}
+
+void ListViewControl::Private::ensureScrollBars()
+{
+    if (scrollBarsDirty)
+        updateScrollBars();
+}
+
+void ListViewControl::Private::updateScrollBars()
+{
+    if (updatingScrollBars) {
+        // A scroll bar shown or hidden just resized the viewport: go round once more.
+        scrollBarsDirty = true;
+        return;
+    }
+    updatingScrollBars = true;
+    for (int pass = 0; pass < kMaxScrollBarPasses; ++pass) {
+        scrollBarsDirty = false;
+        const ListViewLayout& current = layoutFromScrollBars();
+        const ListViewScrollRange vertical = current.verticalRange();
+        const ListViewScrollRange horizontal = current.horizontalRange();
+        QScrollBar* vbar = q->verticalScrollBar();
+        QScrollBar* hbar = q->horizontalScrollBar();
+        vbar->setSingleStep(vertical.singleStep);
+        vbar->setPageStep(vertical.pageStep);
+        vbar->setRange(0, vertical.maximum);
+        hbar->setSingleStep(horizontal.singleStep);
+        hbar->setPageStep(horizontal.pageStep);
+        hbar->setRange(0, horizontal.maximum);
+        // QAbstractScrollArea shows or hides a scroll bar for a new range only in a queued call;
+        // lay it out now, so the viewport (and with it every row's place) is final when this
+        // returns. A resize from it comes back here as another pass.
+        QEvent layoutRequest(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(q, &layoutRequest);
+        if (!scrollBarsDirty)
+            break;
+    }
+    updatingScrollBars = false;
+}
+
+// ---- Private: repainting, selection, announcements --------------------------------------------------
+
+void ListViewControl::Private::invalidateRange(int first, int end)
+{
+    if (suspendDepth > 0 || first >= end)
+        return;
+    const QRect rect = layoutFromScrollBars().rangeRect(first, end);
+    if (!rect.isEmpty())
+        q->viewport()->update(rect);
+}
+
+void ListViewControl::Private::invalidateFocusRows()
+{
+    invalidateRowArea(selectedRow);
+    if (currentRow != selectedRow)
+        invalidateRowArea(currentRow);
+}
+
+void ListViewControl::Private::setSelected(int row)
+{
+    if (row == selectedRow)
+        return;
+    invalidateRowArea(selectedRow);
+    const int oldRow = selectedRow;
+    selectedRow = row;
+    invalidateRowArea(row);
+    ListViewAccessible::announceSelection(q, oldRow, row);
+    emit q->selectedRowChanged(row);
+}
+
+void ListViewControl::Private::setCurrent(int row)
+{
+    if (row == currentRow)
+        return;
+    invalidateRowArea(currentRow);
+    currentRow = row;
+    invalidateRowArea(row);
+    ListViewAccessible::announceFocus(q, row);
+    emit q->currentRowChanged(row);
+}
+
+void ListViewControl::Private::announceCountChange(int oldCount)
+{
+    if (!countAnnouncementPosted) {
+        countAnnouncementPosted = true;
+        announcedCount = oldCount;
+        lowestCountSinceAnnounced = oldCount;
+        QMetaObject::invokeMethod(q, [this] { flushCountAnnouncement(); }, Qt::QueuedConnection);
+    }
+    lowestCountSinceAnnounced = std::min(lowestCountSinceAnnounced, geometry.itemCount);
+}
+
+void ListViewControl::Private::flushCountAnnouncement()
+{
+    using Change = QAccessibleTableModelChangeEvent;
+    countAnnouncementPosted = false;
+    const int count = geometry.itemCount;
+    const int lowest = lowestCountSinceAnnounced;
+    if (lowest < announcedCount && count > lowest)
+        ListViewAccessible::announceModelChange(q, Change::ModelReset); // rows went and others came
+    else if (count < announcedCount)
+        ListViewAccessible::announceModelChange(q, Change::RowsRemoved, count, announcedCount - 1);
+    else if (count > announcedCount)
+        ListViewAccessible::announceModelChange(q, Change::RowsInserted, announcedCount, count - 1);
+}
+
+// ---- Private: painting ----------------------------------------------------------------------
+
+void ListViewControl::Private::paintRow(QPainter& painter, ListViewRowPainter& rowPainter, int row,
+                                        const QRect& rowRect, const QRegion& region)
+{
+    // Column 0 first: an owner-data source builds the row on this request.
+    const ListViewCell caption = source->cell(row, 0);
+    const bool focused = hasFocusWithin();
+    rowPainter.setSelection(row == selectedRow && (focused || !hideSelection), focused);
+    if (isReport()) {
+        rowPainter.paintRowPanel(painter, rowRect);
+        const int columns = headerModel->columnCount();
+        for (int column = 0; column < columns; ++column) {
+            const QRect cellRect = reportLayout.cellRectInRow(rowRect, column);
+            if (cellRect.isEmpty() || !region.intersects(cellRect))
+                continue;
+            rowPainter.paintCell(painter, cellRect, column == 0 ? caption : source->cell(row, column), column,
+                                 columns);
+        }
+    } else {
+        rowPainter.paintCell(painter, rowRect, caption, 0, 1);
+    }
+    if (row == currentRow && q->hasFocus())
+        rowPainter.paintFocusRect(painter, rowRect);
 }

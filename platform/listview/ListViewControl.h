@@ -12,8 +12,9 @@ class QHeaderView;
 class QLineEdit;
 
 // A list-view control that knows its rows only by index and asks a ListViewSource for what it
-// paints. Any count up to 2^31 - 1: it scrolls vertically in whole rows (scroll bar value = top row)
-// and paints and hit-tests only the visible rows.
+// paints. Any count up to 2^31 - 1: it scrolls in whole rows or list columns (a scroll bar value
+// is the first row or column in view, never a pixel offset into the rows) and paints and
+// hit-tests only the visible rows.
 //
 // Report style: a header with one section per column, rows of cells below it.
 // List style: the column-0 cells flow top to bottom and wrap into the next column; scrolled sideways
@@ -24,11 +25,9 @@ class ListViewControl : public QAbstractScrollArea {
 public:
     enum class ViewStyle { Report, List };
 
-    // Flags of setItemCount().
-    enum ItemCountFlag {
-        // Repaint only the rows that the change affects and that are in view, not the whole control.
-        NoInvalidateAll = 1,
-    };
+    // What setItemCount() marks for repainting: the whole control, or only the rows that the
+    // change adds or removes and that are in view.
+    enum class CountRepaint { All, ChangedRows };
 
     explicit ListViewControl(QWidget* parent = nullptr);
     ~ListViewControl() override;
@@ -39,8 +38,8 @@ public:
 
     int itemCount() const;
     // A negative count shows no rows. Selection, focus and the edited row beyond the new end are
-    // dropped. Without NoInvalidateAll the whole control is marked for repainting.
-    void setItemCount(int count, int flags = 0);
+    // dropped.
+    void setItemCount(int count, CountRepaint repaint = CountRepaint::All);
     // Tells the source to make room for about count rows; negative hints count as 0, huge ones are
     // bounded, so a hint never fails.
     void setItemCountHint(int count);
@@ -100,6 +99,12 @@ public:
     QRect rowRect(int row) const;             // empty when the row is not in view
     QRect cellRect(int row, int column) const; // empty when not in view
     int rowAt(const QPoint& viewportPos) const; // -1 where there is no row
+    // Report style: where a column (and its header section) starts, after the sideways scrolling;
+    // -1 for no such column and in list style.
+    int columnViewportPosition(int column) const;
+    // The column of the cells at viewport x: report style -1 left or right of the columns, list
+    // style always 0.
+    int columnAt(int viewportX) const;
     // The rows in view: first, and one past the last.
     std::pair<int, int> visibleRows() const;
 
@@ -147,6 +152,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class ListViewEditing;
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
-// The state behind ListViewControl, shared by its two source files: the control's public face and
-// events (ListViewControl.cpp), and what they are built on (ListViewControlPrivate.cpp).
+// The state behind ListViewControl, shared by the files of its jobs: the public interface,
+// geometry, scroll bars and painting (ListViewControl.cpp), the columns and their header
+// (ListViewControlColumns.cpp), input from the mouse, the keys and the focus
+// (ListViewControlInput.cpp). In-place editing is a class of its own, ListViewEditing.
 
 #include "ListLayout.h"
-#include "ListViewCaptionEditor.h"
 #include "ListViewControl.h"
+#include "ListViewEditing.h"
 #include "ListViewLayout.h"
 #include "ReportLayout.h"
 
@@ -13,7 +15,6 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
-#include <QTimer>
 
 class ListViewHeaderModel;
 class ListViewRowPainter;
@@ -23,19 +24,18 @@ class QPainter;
 class QRegion;
 
 struct ListViewControl::Private {
-    using EditEnd = ListViewCaptionEditor::End;
+    using EditEnd = ListViewEditing::End;
 
-    explicit Private(ListViewControl* control) : q(control), editor(control->viewport(), control) {}
+    explicit Private(ListViewControl* control) : q(control), editing(control, *this) {}
 
-    // The layout of the current style over up-to-date geometry (viewport size, scroll values).
-    const ListViewLayout& layout();
+    // Copies the viewport size and the scroll bar values into the geometry, then answers the
+    // layout of the current style over it.
+    const ListViewLayout& layoutFromScrollBars();
     bool isReport() const { return viewStyle == ViewStyle::Report; }
     bool isRow(int row) const { return row >= 0 && row < geometry.itemCount; }
     bool hasFocusWithin() const;
 
     void updateMetrics();
-    void layoutHeader();
-    void columnsChanged();
     void markScrollBarsDirty();
     void ensureScrollBars();
     void updateScrollBars();
@@ -51,20 +51,22 @@ struct ListViewControl::Private {
     // appended row. Only called while a client is active.
     void announceCountChange(int oldCount);
     void flushCountAnnouncement();
+
+    // Columns (ListViewControlColumns.cpp): places the header over the viewport; hands the
+    // header's section widths to the layouts.
+    void layoutHeader();
+    void columnsChanged();
+
+    // Input (ListViewControlInput.cpp).
     void moveFocusTo(int row);
     int sidewaysTarget(int current, bool right);
     bool typeAheadJoins() const;
     bool typeAhead(const QKeyEvent* event);
     int pressAt(const QPoint& pos, Qt::MouseButton button);
 
+    // Painting (ListViewControl.cpp).
     void paintRow(QPainter& painter, ListViewRowPainter& rowPainter, int row, const QRect& rowRect,
                   const QRegion& region);
-
-    QRect editorRect() const;
-    void updateEditorGeometry();
-    void endEdit(EditEnd how) { editor.close(how); }
-    void editFinished(int row, const QString& text, bool committed);
-    void cancelPendingEdit();
 
     ListViewControl* q;
     ListViewSource* source = nullptr;
@@ -80,7 +82,6 @@ struct ListViewControl::Private {
     int selectedRow = -1;
     int currentRow = -1;
     int suspendDepth = 0;
-    bool readOnly = false;
     bool hideSelection = true;
 
     bool scrollBarsDirty = false;
@@ -89,18 +90,7 @@ struct ListViewControl::Private {
     bool switchingStyle = false;
     int headerHeightPx = -1;
 
-    ListViewCaptionEditor editor;
-    // The edited row's caption cell as it was when the edit began: its image places the editor.
-    ListViewCell editedCaption;
-
-    // A click on the selected row edits it once the double-click interval has passed without a
-    // second click: the press arms it, the release over the same row starts the timer, a
-    // double-click or any other input disarms it.
-    QTimer editClickTimer;
-    int pressedEditRow = -1;
-    int pendingEditRow = -1;
-    // Set while the focus came with the mouse press being handled: that click only selects.
-    bool focusFromPress = false;
+    ListViewEditing editing;
 
     // The count clients last heard of, and the lowest count since: below it, rows were replaced.
     int announcedCount = 0;

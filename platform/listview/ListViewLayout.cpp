@@ -8,6 +8,31 @@ int ListViewLayout::rowsInViewCeil() const
     return heightPx > 0 ? (heightPx + m_geometry.rowHeightPx - 1) / m_geometry.rowHeightPx : 0;
 }
 
+void ListViewGeometry::setColumnWidths(const std::vector<int>& widthsPx)
+{
+    columnEdgesPx.assign(1, 0);
+    columnEdgesPx.reserve(widthsPx.size() + 1);
+    for (int widthPx : widthsPx)
+        columnEdgesPx.push_back(columnEdgesPx.back() + widthPx);
+}
+
+std::pair<int, int> ListViewLayout::rowsFromTop(qint64 rows) const
+{
+    const int count = m_geometry.itemCount;
+    const int top = std::min(topRow(), count);
+    return {top, static_cast<int>(std::clamp<qint64>(qint64(top) + rows, top, count))};
+}
+
+int ListViewLayout::firstToShow(qint64 index, int first, int whole, int maxFirst)
+{
+    qint64 newFirst = first;
+    if (index < first)
+        newFirst = index;
+    else if (index - first >= whole)
+        newFirst = index - whole + 1;
+    return static_cast<int>(std::clamp<qint64>(newFirst, 0, maxFirst));
+}
+
 int ListViewLayout::pageTarget(int current, bool up) const
 {
     const int count = m_geometry.itemCount;

@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <utility>
+#include <vector>
 
 // What a layout computes from. The control keeps it current; a layout stores nothing of its own,
 // so either layout can be driven in a test without a widget.
@@ -12,12 +13,20 @@ struct ListViewGeometry {
     int itemCount = 0;
     int rowHeightPx = 1; // > 0
     QSize viewportSizePx;
-    // The scroll bar values. Report: top row and pixel offset; list: the first visible column in
-    // horizontalValue. They may be stale (a count change defers the ranges); layouts clamp them.
-    int verticalValue = 0;
-    int horizontalValue = 0;
-    int contentWidthPx = 0;    // report: the sum of the column widths
+    // The scroll bar values, each in the unit its style scrolls by: report style scrolls
+    // vertically in rows and sideways in pixels, list style only sideways, in list columns. They
+    // may be stale (a count change defers the ranges); layouts clamp them.
+    int reportTopRow = 0;
+    int reportOffsetPx = 0;
+    int listFirstColumn = 0;
+    // Report: where each column starts in the content, left to right, followed by where the last
+    // one ends (the content width); set through setColumnWidths().
+    std::vector<int> columnEdgesPx{0};
     int listColumnWidthPx = 1; // list: the width of every column, > 0
+
+    void setColumnWidths(const std::vector<int>& widthsPx);
+    int reportColumnCount() const { return static_cast<int>(columnEdgesPx.size()) - 1; }
+    int contentWidthPx() const { return columnEdgesPx.back(); }
 };
 
 // The range of one scroll bar; its minimum is always 0.
@@ -63,6 +72,12 @@ public:
     // The scroll values that bring row into view with the least movement.
     virtual ListViewScrollValues scrollValuesFor(int row) const = 0;
 
+    // The rectangle of column's cell in the row whose rowRect() is rowRect: empty when the row is
+    // out of view, the column does not exist or its cell is out of view. List style shows column 0
+    // only, over the whole row.
+    virtual QRect cellRectInRow(const QRect& rowRect, int column) const = 0;
+    QRect cellRect(int row, int column) const { return cellRectInRow(rowRect(row), column); }
+
     // The row Page Up (up = true) or Page Down moves the focus to from current (0 <= current <
     // count): first to the edge of the rows wholly in view, from there one page on. -1 when empty.
     int pageTarget(int current, bool up) const;
@@ -71,6 +86,11 @@ protected:
     const ListViewGeometry& geometry() const { return m_geometry; }
     // The rows partly in view in one column of rowHeightPx rows: ceil(height / rowHeightPx).
     int rowsInViewCeil() const;
+    // The top row and one past the last of the rows rows from it, cut to the list.
+    std::pair<int, int> rowsFromTop(qint64 rows) const;
+    // For scrolling in whole places (rows or columns), whole of them in view from first on: the
+    // first place that brings index into view with the least movement, in 0 .. maxFirst.
+    static int firstToShow(qint64 index, int first, int whole, int maxFirst);
     QRect viewportRect() const { return QRect(QPoint(0, 0), m_geometry.viewportSizePx); }
 
 private:

@@ -9,8 +9,8 @@
 class QPainter;
 class QWidget;
 
-// Draws rows and cells as Qt's item views do, through the widget's style, so they look like the
-// desktop's own lists: PE_PanelItemViewRow behind a report row, CE_ItemViewItem for each cell
+// Draws rows and cells as Qt's item views do, through the widget's style, so they look like every
+// other item view in that style: PE_PanelItemViewRow behind a report row, CE_ItemViewItem for each cell
 // (text elided on the right, the small image in front of a caption), PE_FrameFocusRect around
 // the focused row. It only draws; which cells to ask for is the control's business.
 class ListViewRowPainter {

@@ -14,7 +14,7 @@ int ReportLayout::maxTopRow() const
 
 int ReportLayout::horizontalOffsetPx() const
 {
-    return std::clamp(geometry().horizontalValue, 0, horizontalRange().maximum);
+    return std::clamp(geometry().reportOffsetPx, 0, horizontalRange().maximum);
 }
 
 ListViewScrollRange ReportLayout::verticalRange() const
@@ -25,29 +25,23 @@ ListViewScrollRange ReportLayout::verticalRange() const
 ListViewScrollRange ReportLayout::horizontalRange() const
 {
     const int widthPx = std::max(0, geometry().viewportSizePx.width());
-    // A step of one row height: a font-sized nudge, like the desktop's lists.
-    return {std::max(0, geometry().contentWidthPx - widthPx), std::max(1, widthPx), geometry().rowHeightPx};
+    // A step of one row height: a nudge that grows with the font.
+    return {std::max(0, geometry().contentWidthPx() - widthPx), std::max(1, widthPx), geometry().rowHeightPx};
 }
 
 int ReportLayout::topRow() const
 {
-    return std::clamp(geometry().verticalValue, 0, maxTopRow());
+    return std::clamp(geometry().reportTopRow, 0, maxTopRow());
 }
 
 std::pair<int, int> ReportLayout::visibleRows() const
 {
-    const int count = geometry().itemCount;
-    const int top = std::min(topRow(), count);
-    const qint64 end = std::min<qint64>(count, qint64(top) + rowsInViewCeil());
-    return {top, static_cast<int>(end)};
+    return rowsFromTop(rowsInViewCeil());
 }
 
 std::pair<int, int> ReportLayout::wholeRows() const
 {
-    const int count = geometry().itemCount;
-    const int top = std::min(topRow(), count);
-    const qint64 end = std::min<qint64>(count, qint64(top) + wholeRowsInView());
-    return {top, static_cast<int>(end)};
+    return rowsFromTop(wholeRowsInView());
 }
 
 QRect ReportLayout::rowRect(int row) const
@@ -59,7 +53,7 @@ QRect ReportLayout::rowRect(int row) const
     if (rel < 0 || rel >= rowsInViewCeil())
         return {};
     const int heightPx = geometry().rowHeightPx;
-    const QRect rect(-horizontalOffsetPx(), static_cast<int>(rel) * heightPx, geometry().contentWidthPx, heightPx);
+    const QRect rect(-horizontalOffsetPx(), static_cast<int>(rel) * heightPx, geometry().contentWidthPx(), heightPx);
     return rect.intersects(viewportRect()) ? rect : QRect();
 }
 
@@ -68,7 +62,7 @@ int ReportLayout::rowAt(const QPoint& pos) const
     if (!viewportRect().contains(pos))
         return -1;
     const int contentX = pos.x() + horizontalOffsetPx();
-    if (contentX < 0 || contentX >= geometry().contentWidthPx)
+    if (contentX < 0 || contentX >= geometry().contentWidthPx())
         return -1;
     const qint64 row = qint64(topRow()) + pos.y() / geometry().rowHeightPx;
     return row < geometry().itemCount ? static_cast<int>(row) : -1;
@@ -90,12 +84,38 @@ QRect ReportLayout::rangeRect(int first, int end) const
 
 ListViewScrollValues ReportLayout::scrollValuesFor(int row) const
 {
-    const int top = topRow();
-    const int whole = wholeRowsInView();
-    qint64 newTop = top;
-    if (row < top)
-        newTop = row;
-    else if (qint64(row) - top >= whole)
-        newTop = qint64(row) - whole + 1;
-    return {static_cast<int>(std::clamp<qint64>(newTop, 0, maxTopRow())), horizontalOffsetPx()};
+    return {firstToShow(row, topRow(), wholeRowsInView(), maxTopRow()), horizontalOffsetPx()};
+}
+
+int ReportLayout::columnViewportPosition(int column) const
+{
+    if (column < 0 || column >= geometry().reportColumnCount())
+        return -1;
+    return geometry().columnEdgesPx[column] - horizontalOffsetPx();
+}
+
+int ReportLayout::columnWidthPx(int column) const
+{
+    if (column < 0 || column >= geometry().reportColumnCount())
+        return 0;
+    return geometry().columnEdgesPx[column + 1] - geometry().columnEdgesPx[column];
+}
+
+int ReportLayout::columnAt(int x) const
+{
+    const std::vector<int>& edges = geometry().columnEdgesPx;
+    const qint64 contentX = qint64(x) + horizontalOffsetPx();
+    if (contentX < 0 || contentX >= edges.back())
+        return -1;
+    // The last column that starts at or left of x; a column of no width holds no point.
+    const auto after = std::upper_bound(edges.begin(), edges.end(), contentX);
+    return static_cast<int>(after - edges.begin()) - 1;
+}
+
+QRect ReportLayout::cellRectInRow(const QRect& rowRect, int column) const
+{
+    if (rowRect.isEmpty() || column < 0 || column >= geometry().reportColumnCount())
+        return {};
+    const QRect cell(columnViewportPosition(column), rowRect.y(), columnWidthPx(column), rowRect.height());
+    return cell.intersects(viewportRect()) ? cell : QRect();
 }

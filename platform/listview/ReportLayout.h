@@ -17,6 +17,13 @@ public:
     int rowAt(const QPoint& pos) const override;
     QRect rangeRect(int first, int end) const override;
     ListViewScrollValues scrollValuesFor(int row) const override;
+    QRect cellRectInRow(const QRect& rowRect, int column) const override;
+
+    // Where column starts in the viewport (after the horizontal offset), -1 for no such column.
+    int columnViewportPosition(int column) const;
+    int columnWidthPx(int column) const; // 0 for no such column
+    // The column at viewport x, -1 left or right of the columns.
+    int columnAt(int x) const;
 
     // The rows wholly in view, at least 1: the vertical page.
     int wholeRowsInView() const;

@@ -147,7 +147,7 @@ TEST_F(ListViewEditTest, RemovingTheEditedRowCancels)
     control->setCurrentRow(8);
     QTest::keyClick(control, Qt::Key_F2);
     ASSERT_EQ(control->editedRow(), 8);
-    control->setItemCount(5, ListViewControl::NoInvalidateAll);
+    control->setItemCount(5, ListViewControl::CountRepaint::ChangedRows);
     EXPECT_FALSE(control->isEditing());
     EXPECT_TRUE(source.edits.empty());
     EXPECT_EQ(ended.size(), 1);

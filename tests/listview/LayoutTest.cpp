@@ -13,17 +13,29 @@ namespace {
 
 constexpr int kMax = INT_MAX;
 
-// Rows of 20 px in a viewport of 200 x 105: 5 whole rows and half of a sixth.
+// Rows of 20 px in a viewport of 200 x 105: 5 whole rows and half of a sixth; one column.
 ListViewGeometry reportGeometry(int count, int top, int offsetPx = 0, int contentWidthPx = 200)
 {
     ListViewGeometry g;
     g.itemCount = count;
     g.rowHeightPx = 20;
     g.viewportSizePx = QSize(200, 105);
-    g.verticalValue = top;
-    g.horizontalValue = offsetPx;
-    g.contentWidthPx = contentWidthPx;
+    g.reportTopRow = top;
+    g.reportOffsetPx = offsetPx;
+    g.setColumnWidths({contentWidthPx});
     return g;
+}
+
+ListViewGeometry withColumns(ListViewGeometry g, const std::vector<int>& widthsPx)
+{
+    g.setColumnWidths(widthsPx);
+    return g;
+}
+
+// Columns of 80, 0 and 150 px: 230 px of content in the 200 px viewport.
+ListViewGeometry threeColumns(int count, int offsetPx)
+{
+    return withColumns(reportGeometry(count, 0, offsetPx), {80, 0, 150});
 }
 
 // The same rows in list style: 5 rows per column, columns of 100 px in 250 px (2 whole, a third
@@ -34,7 +46,7 @@ ListViewGeometry listGeometry(int count, int firstColumn, QSize viewport = QSize
     g.itemCount = count;
     g.rowHeightPx = 20;
     g.viewportSizePx = viewport;
-    g.horizontalValue = firstColumn;
+    g.listFirstColumn = firstColumn;
     g.listColumnWidthPx = 100;
     return g;
 }
@@ -94,6 +106,63 @@ TEST(ReportLayoutTest, RowRectIsEmptyOutOfView)
         SCOPED_TRACE(c.name);
         ReportLayout layout(c.geometry);
         EXPECT_EQ(layout.rowRect(c.row), c.rect);
+    }
+}
+
+TEST(ReportLayoutTest, ColumnsAndCellsFollowTheSidewaysOffset)
+{
+    struct Case {
+        std::string name;
+        ListViewGeometry geometry;
+        int column;
+        int position; // columnViewportPosition()
+        QRect cell;   // cellRect(1, column)
+    };
+    const std::vector<Case> cases = {
+        {"first column", threeColumns(10, 0), 0, 0, QRect(0, 20, 80, 20)},
+        {"a column of no width: an empty cell at its place", threeColumns(10, 0), 1, 80, QRect(80, 20, 0, 20)},
+        {"last column, cut by the viewport", threeColumns(10, 0), 2, 80, QRect(80, 20, 150, 20)},
+        {"scrolled sideways", threeColumns(10, 30), 2, 50, QRect(50, 20, 150, 20)},
+        {"scrolled past the first column", threeColumns(10, 30), 0, -30, QRect(-30, 20, 80, 20)},
+        {"stale offset is clamped to the range", threeColumns(10, 500), 2, 50, QRect(50, 20, 150, 20)},
+        {"no such column", threeColumns(10, 0), 3, -1, QRect()},
+        {"negative column", threeColumns(10, 0), -1, -1, QRect()},
+        {"row out of view", withColumns(reportGeometry(100, 50), {80, 0, 150}), 0, 0, QRect()},
+        {"no columns", withColumns(reportGeometry(10, 0), {}), 0, -1, QRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportLayout layout(c.geometry);
+        EXPECT_EQ(layout.columnViewportPosition(c.column), c.position);
+        EXPECT_EQ(layout.cellRect(1, c.column), c.cell);
+    }
+    const ListViewGeometry wide = withColumns(reportGeometry(10, 0), {150, 150});
+    EXPECT_TRUE(ReportLayout(wide).cellRect(0, 1).isValid()) << "partly in view";
+    const ListViewGeometry scrolled = withColumns(reportGeometry(10, 0, 100), {50, 250});
+    EXPECT_TRUE(ReportLayout(scrolled).cellRect(0, 0).isEmpty()) << "scrolled out to the left";
+}
+
+TEST(ReportLayoutTest, ColumnAtFindsTheColumnUnderX)
+{
+    struct Case {
+        std::string name;
+        int offsetPx;
+        int x;
+        int column;
+    };
+    const std::vector<Case> cases = {
+        {"first column", 0, 0, 0},
+        {"column boundary belongs to the right one; one of no width holds no point", 0, 80, 2},
+        {"last pixel of the content", 30, 199, 2},
+        {"right of the columns", 0, 230, -1},
+        {"left of the content", 0, -1, -1},
+        {"scrolled sideways", 30, 50, 2},
+        {"scrolled: the first column's last pixel", 30, 49, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListViewGeometry g = threeColumns(10, c.offsetPx);
+        EXPECT_EQ(ReportLayout(g).columnAt(c.x), c.column);
     }
 }
 
@@ -269,4 +338,13 @@ TEST(ListLayoutTest, VisibleRowsAndScrollingByColumns)
     EXPECT_EQ(ListLayout(start).scrollValuesFor(7).horizontal, 0) << "in view";
     EXPECT_EQ(ListLayout(g).scrollValuesFor(0).horizontal, 0);
     EXPECT_EQ(ListLayout(start).pageTarget(0, false), 9) << "the last row of the whole columns";
+}
+
+TEST(ListLayoutTest, OnlyTheCaptionColumnHasCells)
+{
+    const ListViewGeometry g = listGeometry(23, 0);
+    ListLayout layout(g);
+    EXPECT_EQ(layout.cellRect(6, 0), QRect(100, 20, 100, 20)) << "the whole row";
+    EXPECT_TRUE(layout.cellRect(6, 1).isEmpty());
+    EXPECT_TRUE(layout.cellRect(15, 0).isEmpty()) << "out of view";
 }

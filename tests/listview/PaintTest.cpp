@@ -161,30 +161,30 @@ TEST_F(ListViewPaintTest, SuspendedRedrawPaintsNothingUntilTheOutermostResume)
 
 TEST_F(ListViewPaintTest, CountChangesRepaintOnlyWhatTheFlagAllows)
 {
-    using Flag = ListViewControl::ItemCountFlag;
+    using Repaint = ListViewControl::CountRepaint;
     struct Case {
         std::string name;
         int from;
         int to;
-        int flags;
+        Repaint repaint;
         Rows painted; // filled below where it depends on the view
     };
     const int inView = rowsInViewCeil();
     const std::vector<Case> cases = {
-        {"append in view: the new row", 3, 4, Flag::NoInvalidateAll, {3}},
-        {"append in view without the flag: all", 3, 4, 0, rowRange(0, 4)},
-        {"append out of view: nothing", 1000, 1001, Flag::NoInvalidateAll, {}},
-        {"append out of view without the flag: the view", 1000, 1001, 0, rowRange(0, inView)},
-        {"remove in view: the rows left stay", 5, 3, Flag::NoInvalidateAll, {}},
-        {"same count without the flag: the view", 50, 50, 0, rowRange(0, inView)},
-        {"same count with the flag: nothing", 50, 50, Flag::NoInvalidateAll, {}},
+        {"append in view: the new row", 3, 4, Repaint::ChangedRows, {3}},
+        {"append in view without the flag: all", 3, 4, Repaint::All, rowRange(0, 4)},
+        {"append out of view: nothing", 1000, 1001, Repaint::ChangedRows, {}},
+        {"append out of view without the flag: the view", 1000, 1001, Repaint::All, rowRange(0, inView)},
+        {"remove in view: the rows left stay", 5, 3, Repaint::ChangedRows, {}},
+        {"same count without the flag: the view", 50, 50, Repaint::All, rowRange(0, inView)},
+        {"same count with the flag: nothing", 50, 50, Repaint::ChangedRows, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         control->setItemCount(c.from);
         runPendingPaints();
         source.clear();
-        control->setItemCount(c.to, c.flags);
+        control->setItemCount(c.to, c.repaint);
         runPendingPaints();
         EXPECT_EQ(source.captionRows(), c.painted);
     }
@@ -197,7 +197,7 @@ TEST_F(ListViewPaintTest, FillRowByRowPaintsEachRowInViewOnce)
     source.clear();
     QSignalSpy counts(control, &ListViewControl::itemCountChanged);
     for (int n = 0; n < 1000; ++n)
-        control->setItemCount(n + 1, ListViewControl::NoInvalidateAll);
+        control->setItemCount(n + 1, ListViewControl::CountRepaint::ChangedRows);
     EXPECT_EQ(counts.size(), 1000);
     EXPECT_TRUE(source.requests.empty()) << "setting the count paints nothing by itself";
     runPendingPaints();
@@ -225,7 +225,7 @@ TEST_F(ListViewPaintTest, DeferredScrollBarRangeIsRightWhenLookedAt)
         SCOPED_TRACE(c.name);
         control->setItemCount(0);
         for (int n = 0; n < 500; ++n)
-            control->setItemCount(n + 1, ListViewControl::NoInvalidateAll);
+            control->setItemCount(n + 1, ListViewControl::CountRepaint::ChangedRows);
         c.look();
         EXPECT_EQ(control->verticalScrollBar()->maximum(), 500 - whole);
     }
@@ -236,7 +236,7 @@ TEST_F(ListViewPaintTest, ShrinkingBelowTheTopRowScrollsUpAtOnce)
     control->setItemCount(1000);
     control->scrollToRow(999);
     ASSERT_GT(control->verticalScrollBar()->value(), 0);
-    control->setItemCount(5, ListViewControl::NoInvalidateAll);
+    control->setItemCount(5, ListViewControl::CountRepaint::ChangedRows);
     EXPECT_EQ(control->verticalScrollBar()->value(), 0);
     EXPECT_EQ(control->topRow(), 0);
     EXPECT_EQ(paintAll(), CountingSource::rowsInOrder(0, 5, kColumns));
@@ -262,7 +262,7 @@ TEST_F(ListViewPaintTest, ShrinkingDropsSelectionAndFocusBeyondTheEnd)
         control->setSelectedRow(c.row);
         QSignalSpy selected(control, &ListViewControl::selectedRowChanged);
         QSignalSpy current(control, &ListViewControl::currentRowChanged);
-        control->setItemCount(c.newCount, ListViewControl::NoInvalidateAll);
+        control->setItemCount(c.newCount, ListViewControl::CountRepaint::ChangedRows);
         EXPECT_EQ(control->selectedRow(), c.expected);
         EXPECT_EQ(control->currentRow(), c.expected);
         const int changes = c.expected == c.row ? 0 : 1;
