@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -163,10 +164,14 @@ int64_t steadyMs()
 uint64_t MemoryHeadroomBytes(const MemoryFigures& figures)
 {
     uint64_t headroom = kNoLimit;
-    for (const auto& limit : {figures.addressSpace, figures.dataSegment, figures.controlGroup}) {
-        if (limit)
-            headroom = std::min(headroom, leftUnder(limit->limitBytes, limit->usedBytes, limit->limitBytes));
+    for (const auto& limit : {figures.addressSpace, figures.dataSegment}) {
+        if (limit) {
+            const uint64_t used = limit->usedBytes - std::min(limit->usedBytes, figures.heapFreeBytes);
+            headroom = std::min(headroom, leftUnder(limit->limitBytes, used, limit->limitBytes));
+        }
     }
+    if (const auto& limit = figures.controlGroup)
+        headroom = std::min(headroom, leftUnder(limit->limitBytes, limit->usedBytes, limit->limitBytes));
     if (figures.availableBytes)
         headroom = std::min(headroom, leftUnder(*figures.availableBytes, 0, figures.totalBytes));
     return headroom;
@@ -183,6 +188,8 @@ MemoryFigures ReadMemoryFigures(const MemoryFiles& files)
     const bool statmRead = std::sscanf(statm.c_str(), "%lu %*u %*u %*u %*u %lu", &sizePages, &dataPages) == 2;
     const uint64_t pageBytes = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     if (statmRead) {
+        const struct mallinfo2 heap = mallinfo2();
+        figures.heapFreeBytes = heap.fordblks + heap.fsmblks;
         if (const auto limit = rlimitBytes(RLIMIT_AS))
             figures.addressSpace = MemoryLimit{*limit, sizePages * pageBytes};
         if (const auto limit = rlimitBytes(RLIMIT_DATA))

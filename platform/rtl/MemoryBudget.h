@@ -18,12 +18,16 @@ struct MemoryFigures {
     std::optional<MemoryLimit> controlGroup; // its own cgroup's memory limit against the group's usage
     std::optional<uint64_t> availableBytes;  // MemAvailable: what can be had without swapping
     uint64_t totalBytes = 0;                 // MemTotal
+    // Free memory inside malloc's heap: counted in the virtual size and the data segment, yet
+    // reusable without either growing (rows deleted leave it behind, as the heap rarely shrinks).
+    uint64_t heapFreeBytes = 0;
 };
 
 // Held back from every limit: room for the error box, repaints and Qt's own needs.
 constexpr uint64_t kMemoryReserveBaseBytes = uint64_t(128) << 20;
 
-// What may still be taken, in bytes: the least of what each limit leaves, each less a reserve of
+// What may still be taken, in bytes: the least of what each limit leaves (the address space and the
+// data segment with the heap's free memory counted as room), each less a reserve of
 // kMemoryReserveBaseBytes plus an eighth of that limit (of MemTotal for the available memory).
 // The eighth covers sorting the rows afterwards (12 bytes a row, against about 150 or more stored)
 // and, for physical memory, keeps the rest of the desktop out of swap. 0 when a reserve takes it

@@ -37,6 +37,12 @@ MemoryFigures figures(std::optional<MemoryLimit> addressSpace, std::optional<Mem
     return result;
 }
 
+MemoryFigures withHeapFree(MemoryFigures figures, uint64_t heapFreeBytes)
+{
+    figures.heapFreeBytes = heapFreeBytes;
+    return figures;
+}
+
 struct HeadroomCase {
     const char* name;
     MemoryFigures figures;
@@ -62,6 +68,11 @@ TEST(MemoryHeadroom, TheTightestLimitLessItsReserve)
         {"reserve larger than what is left", figures(MemoryLimit{2 * GiB, 2 * GiB - 100 * MiB}, none, none, none, 0), 0},
         {"more in use than the limit", figures(none, none, MemoryLimit{1 * GiB, 2 * GiB}, none, 0), 0},
         {"available less than the desktop's reserve", figures(none, none, none, 1 * GiB, 16 * GiB), 0},
+        {"the heap's free memory is room in the address space and the data segment",
+         withHeapFree(figures(MemoryLimit{3 * GiB, 2 * GiB}, MemoryLimit{3 * GiB, 2 * GiB}, none, none, 0), 1 * GiB),
+         left(3 * GiB, 1 * GiB)},
+        {"but not in the control group, whose usage counts what is resident",
+         withHeapFree(figures(none, none, MemoryLimit{3 * GiB, 2 * GiB}, none, 0), 1 * GiB), left(3 * GiB, 2 * GiB)},
     };
     for (const HeadroomCase& c : cases)
         EXPECT_EQ(MemoryHeadroomBytes(c.figures), c.expected) << c.name;
