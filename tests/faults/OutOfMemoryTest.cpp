@@ -1,0 +1,295 @@
+// Memory running out at every allocation of our own code that a user action makes: operator new
+// fails at its k-th counted call (see FailureInjection.h), for k = 1, 2, 3, ... until the action
+// completes without reaching k. After each run the window must be whole: one "Out of memory"
+// reported, both lists consistent, repainting on, report style back, the memory reserve held.
+//
+// LVBENCH_FAULTS_VERBOSE=1 prints the number of failure points tried per action.
+
+#include "FailureInjection.h"
+
+#include "Application.h"
+#include "ListView.h"
+#include "ListViewControl.h"
+#include "Spin.h"
+#include "StdCtrls.h"
+#include "StrToInt.h"
+#include "mainUnit.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A run may not take more failure points than this: an action that never completes is a fault too.
+constexpr long kMaxFailurePoints = 5000;
+
+bool verbose()
+{
+    const char* text = std::getenv("LVBENCH_FAULTS_VERBOSE");
+    return text && *text == '1';
+}
+
+// The whole main form, made afresh for each run, as the program makes it.
+class Window {
+public:
+    Window()
+    {
+        Application->Initialize();
+        Application->OnException = [this](TObject*, const Exception& E) { errors.push_back(E.Message()); };
+        Application->CreateForm(frmMain);
+        form = frmMain;
+        form->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        form->Widget()->activateWindow();
+        QApplication::setActiveWindow(form->Widget());
+        QApplication::processEvents();
+    }
+    ~Window()
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        Application->OnException = nullptr;
+    }
+
+    ListViewControl* left() const { return form->ListView1->Control(); }
+    ListViewControl* right() const { return form->ListView2->Control(); }
+
+    void setCount(const QString& count)
+    {
+        form->CSpinEdit1->Editor()->setFocus();
+        form->CSpinEdit1->Editor()->selectAll();
+        form->CSpinEdit1->Editor()->insert(count);
+    }
+    void populate(const QString& count)
+    {
+        setCount(count);
+        QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void clickHeader(ListViewControl* control, int column)
+    {
+        QHeaderView* header = control->header();
+        const QPoint center(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, center);
+    }
+
+    TfrmMain* form = nullptr;
+    std::vector<AnsiString> errors;
+};
+
+// The generated row number of a whole test row (caption n, image -1, sub-items SubItem0_n to
+// SubItem2_n), or -1. editedCaption also counts as the caption.
+int wholeTestRow(TListItem* item, const AnsiString& editedCaption = "")
+{
+    const TStringList* subItems = item->SubItems();
+    if (subItems->Count() != 3 || item->ImageIndex() != -1)
+        return -1;
+    const AnsiString& first = subItems->Strings(0);
+    const AnsiString prefix = "SubItem0_";
+    if (first.compare(0, prefix.size(), prefix) != 0)
+        return -1;
+    const auto n = TryStrToInt(std::string_view(first).substr(prefix.size()));
+    if (!n || *n < 0)
+        return -1;
+    const AnsiString number = IntToStr(*n);
+    if (item->Caption() != number && (editedCaption.empty() || item->Caption() != editedCaption))
+        return -1;
+    if (subItems->Strings(1) != "SubItem1_" + number || subItems->Strings(2) != "SubItem2_" + number)
+        return -1;
+    return *n;
+}
+
+// What the left list may hold after the run.
+enum class LeftRows {
+    Prefix,      // test rows 0 .. m-1 in order, for some m
+    AsBefore,    // the rows of before, in some order (a sort)
+};
+
+struct Action {
+    const char* name;
+    std::function<void(Window&)> prepare; // not counted
+    std::function<void(Window&)> act;     // counted
+    LeftRows leftRows;
+    int rowsBefore = 0;
+    AnsiString editedCaption = "";
+};
+
+// The checks after every run, failed or not.
+void expectWholeWindow(Window& w, const Action& action, bool failed, long k)
+{
+    const std::string where = std::string(action.name) + ", failure at allocation " + std::to_string(k);
+    // Reports of paints come after the paint, through the event loop.
+    QApplication::processEvents();
+    if (failed) {
+        EXPECT_EQ(w.errors, std::vector<AnsiString>{"Out of memory"}) << where;
+    } else {
+        EXPECT_TRUE(w.errors.empty()) << where << ": " << (w.errors.empty() ? "" : w.errors.front());
+    }
+    w.errors.clear();
+
+    TListItems* items = w.form->ListView1->Items();
+    const int count = items->Count();
+    EXPECT_EQ(w.left()->itemCount(), count) << where;
+    std::set<int> rows;
+    for (int i = 0; i < count; ++i) {
+        const int n = wholeTestRow(items->Item(i), action.editedCaption);
+        ASSERT_GE(n, 0) << where << ": row " << i << " is not a whole test row";
+        if (action.leftRows == LeftRows::Prefix) {
+            ASSERT_EQ(n, i) << where;
+        }
+        rows.insert(n);
+    }
+    if (action.leftRows == LeftRows::AsBefore) {
+        EXPECT_EQ(count, action.rowsBefore) << where;
+        EXPECT_EQ(static_cast<int>(rows.size()), count) << where << ": a row twice";
+    }
+    EXPECT_EQ(w.form->ListView2->Items()->Count(), w.form->CSpinEdit1->Value()) << where;
+    EXPECT_EQ(w.right()->itemCount(), w.form->CSpinEdit1->Value()) << where;
+
+    for (TListView* list : {w.form->ListView1, w.form->ListView2}) {
+        EXPECT_EQ(list->Items()->UpdateCount(), 0) << where;
+        EXPECT_FALSE(list->Control()->isRedrawSuspended()) << where;
+        EXPECT_EQ(list->ViewStyle(), vsReport) << where;
+        EXPECT_EQ(list->Control()->viewStyle(), ListViewControl::ViewStyle::Report) << where;
+    }
+    EXPECT_TRUE(Application->HoldsMemoryReserve()) << where;
+
+    // The window goes on: both lists paint their rows, and a next fill works.
+    w.left()->viewport()->repaint();
+    w.right()->viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.errors.empty()) << where;
+    if (count > 0) {
+        const AnsiString& caption = items->Item(w.left()->visibleRows().first)->Caption();
+        EXPECT_EQ(w.left()->cell(w.left()->visibleRows().first, 0).text.toStdString(), caption) << where;
+    }
+    w.populate("3");
+    EXPECT_EQ(items->Count(), 3) << where;
+    EXPECT_TRUE(w.errors.empty()) << where;
+}
+
+// Runs the action with the failure at k = 1, 2, ... until it completes without reaching k; returns
+// the number of failure points tried.
+long runWithEveryFailure(const Action& action)
+{
+    for (long k = 1; k <= kMaxFailurePoints; ++k) {
+        Window w;
+        if (action.prepare)
+            action.prepare(w);
+        QApplication::processEvents();
+        w.errors.clear();
+        bool escaped = false;
+        FailureInjection::FailAt(k);
+        try {
+            action.act(w);
+        } catch (...) {
+            escaped = true;
+        }
+        const bool failed = FailureInjection::Disarm();
+        EXPECT_FALSE(escaped) << action.name << ": an exception left the action at allocation " << k;
+        expectWholeWindow(w, action, failed, k);
+        if (::testing::Test::HasFatalFailure() || escaped)
+            return k;
+        if (!failed)
+            return k;
+    }
+    ADD_FAILURE() << action.name << " did not complete within " << kMaxFailurePoints << " failure points";
+    return kMaxFailurePoints;
+}
+
+void report(const char* name, long points)
+{
+    if (verbose())
+        std::printf("%-48s %ld failure points\n", name, points);
+}
+
+class OutOfMemory : public ::testing::Test {};
+
+TEST_F(OutOfMemory, PopulateWithEachCombinationOfTheTechniques)
+{
+    for (const bool beginUpdate : {false, true}) {
+        for (const bool listStyle : {false, true}) {
+            const std::string name = std::string("Populate! 1000") + (beginUpdate ? " BeginUpdate" : "") +
+                                     (listStyle ? " vsList" : "");
+            const Action action{name.c_str(),
+                                [=](Window& w) {
+                                    w.form->chbBeginUpdate->SetChecked(beginUpdate);
+                                    w.form->chbStyle->SetChecked(listStyle);
+                                    w.setCount("1000");
+                                },
+                                [](Window& w) {
+                                    QTest::mouseClick(w.form->Button1->Widget(), Qt::LeftButton);
+                                    QApplication::processEvents();
+                                },
+                                LeftRows::Prefix};
+            report(action.name, runWithEveryFailure(action));
+        }
+    }
+}
+
+TEST_F(OutOfMemory, HeaderClickSort)
+{
+    const Action action{"header click sort of 1000 rows", [](Window& w) { w.populate("1000"); },
+                        [](Window& w) {
+                            w.clickHeader(w.left(), 0);
+                            QApplication::processEvents();
+                        },
+                        LeftRows::AsBefore, 1000};
+    report(action.name, runWithEveryFailure(action));
+}
+
+TEST_F(OutOfMemory, ItemCountChangeWithItsRepaint)
+{
+    const Action action{"item count change and its repaint", [](Window& w) { w.populate("20"); },
+                        [](Window& w) {
+                            w.setCount("123456");
+                            QApplication::processEvents();
+                        },
+                        LeftRows::Prefix};
+    report(action.name, runWithEveryFailure(action));
+}
+
+TEST_F(OutOfMemory, InPlaceCaptionEdit)
+{
+    const Action action{"in-place caption edit",
+                        [](Window& w) {
+                            w.populate("20");
+                            w.left()->setFocus();
+                            w.left()->setCurrentRow(2);
+                            w.left()->setSelectedRow(2);
+                        },
+                        [](Window& w) {
+                            QTest::keyClick(w.left(), Qt::Key_F2);
+                            if (QLineEdit* editor = w.left()->editor()) {
+                                editor->setText("an edited caption longer than fits inline");
+                                QTest::keyClick(editor, Qt::Key_Return);
+                            }
+                            QApplication::processEvents();
+                        },
+                        LeftRows::Prefix, 0, "an edited caption longer than fits inline"};
+    report(action.name, runWithEveryFailure(action));
+}
+
+TEST_F(OutOfMemory, PaintOfEachList)
+{
+    const Action left{"paint of the stored list", [](Window& w) { w.populate("50"); },
+                      [](Window& w) { w.left()->viewport()->repaint(); }, LeftRows::Prefix};
+    report(left.name, runWithEveryFailure(left));
+    const Action right{"paint of the owner-data list", [](Window& w) { w.setCount("2147483647"); },
+                       [](Window& w) { w.right()->viewport()->repaint(); }, LeftRows::Prefix};
+    report(right.name, runWithEveryFailure(right));
+}
+
+} // namespace
