@@ -55,7 +55,9 @@ TListItem* TListItems::makeItem()
 {
     if (m_lastBlockUsed == BlockItems) {
         StoredRowsBudget().Require(sizeof(Block));
-        m_blocks.emplace_back(new Block);
+        // Owned before the list of blocks grows: if that fails, the block is freed, not lost.
+        std::unique_ptr<Block, BlockDeleter> block(new Block);
+        m_blocks.push_back(std::move(block));
         m_lastBlockUsed = 0;
     }
     TListItem* item = new (m_blocks.back()->slot(m_lastBlockUsed)) TListItem(this);
