@@ -199,6 +199,9 @@ public:
 
     void reserveRows(int count) override { m_listView->m_items.Reserve(count); }
 
+    // The control may be inside a paint: reported after it.
+    void eventFailed(std::exception_ptr error) override { HandlePaintException(error); }
+
 private:
     TListView* m_listView;
     int m_failedRow = -1;

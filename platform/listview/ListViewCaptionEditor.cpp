@@ -1,5 +1,7 @@
 #include "ListViewCaptionEditor.h"
 
+#include "ListViewFaults.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -84,34 +86,36 @@ void ListViewCaptionEditor::close(End how)
 
 bool ListViewCaptionEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_lineEdit || !isOpen())
-        return false;
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+    return guardListViewEvent(m_control, false, [&]() -> bool {
+        if (watched != m_lineEdit || !isOpen())
             return false;
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->accept(); // the editor's keys, not a window's shortcuts
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+                return false;
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept(); // the editor's keys, not a window's shortcuts
+                return true;
+            }
+            close(key == Qt::Key_Escape ? End::Cancel : End::Commit);
             return true;
         }
-        close(key == Qt::Key_Escape ? End::Cancel : End::Commit);
-        return true;
-    }
-    case QEvent::FocusIn:
-        emit focusChanged();
-        return false;
-    case QEvent::FocusOut: {
-        // A popup (the line edit's context menu) or a switch to another window keeps the edit
-        // open, as in Qt's item views; any other loss of the focus ends it with the text.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            close(End::Commit);
-        emit focusChanged();
-        return false;
-    }
-    default:
-        return false;
-    }
+        case QEvent::FocusIn:
+            emit focusChanged();
+            return false;
+        case QEvent::FocusOut: {
+            // A popup (the line edit's context menu) or a switch to another window keeps the edit
+            // open, as in Qt's item views; any other loss of the focus ends it with the text.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                close(End::Commit);
+            emit focusChanged();
+            return false;
+        }
+        default:
+            return false;
+        }
+    });
 }

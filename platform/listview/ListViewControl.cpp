@@ -2,6 +2,7 @@
 
 #include "ListViewAccessible.h"
 #include "ListViewControlPrivate.h"
+#include "ListViewFaults.h"
 #include "ListViewHeader.h"
 #include "ListViewHeaderModel.h"
 #include "ListViewRowPainter.h"
@@ -11,8 +12,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -51,8 +54,10 @@ ListViewControl::ListViewControl(QWidget* parent) : QAbstractScrollArea(parent),
     d->header->setFocusPolicy(Qt::NoFocus);
     d->header->viewport()->installEventFilter(this);
     connect(d->header, &QHeaderView::sectionClicked, this, &ListViewControl::columnClicked);
-    connect(d->header, &QHeaderView::sectionResized, this, [this] { d->columnsChanged(); });
-    connect(d->header, &QHeaderView::geometriesChanged, this, [this] { d->layoutHeader(); });
+    connect(d->header, &QHeaderView::sectionResized, this,
+            [this] { guardListViewEvent(this, [this] { d->columnsChanged(); }); });
+    connect(d->header, &QHeaderView::geometriesChanged, this,
+            [this] { guardListViewEvent(this, [this] { d->layoutHeader(); }); });
 
     ListViewAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
@@ -341,82 +346,97 @@ void ListViewControl::setReadOnly(bool readOnly)
 
 void ListViewControl::paintEvent(QPaintEvent* event)
 {
-    if (d->suspendDepth > 0 || !d->source)
-        return;
-    const ListViewLayout& layout = d->layoutFromScrollBars();
-    const auto [first, end] = layout.visibleRows();
-    if (first >= end)
-        return;
-    QPainter painter(viewport());
-    const QRegion& region = event->region();
-    ListViewRowPainter rowPainter(this, d->smallIcons, d->isReport());
-    // Only the rows in view, and of those only the ones the region touches.
-    for (int row = first; row < end; ++row) {
-        const QRect rect = layout.rowRect(row);
-        if (!rect.isEmpty() && region.intersects(rect))
-            d->paintRow(painter, rowPainter, row, rect, region);
-    }
+    // A row whose cells fail (memory running out, a source that throws) is drawn without texts and
+    // the paint goes on; the first failure goes to the source once the painter has ended.
+    std::exception_ptr failure;
+    guardListViewEvent(this, [&] {
+        if (d->suspendDepth > 0 || !d->source)
+            return;
+        const ListViewLayout& layout = d->layoutFromScrollBars();
+        const auto [first, end] = layout.visibleRows();
+        if (first >= end)
+            return;
+        QPainter painter(viewport());
+        const QRegion& region = event->region();
+        ListViewRowPainter rowPainter(this, d->smallIcons, d->isReport());
+        // Only the rows in view, and of those only the ones the region touches.
+        for (int row = first; row < end; ++row) {
+            const QRect rect = layout.rowRect(row);
+            if (!rect.isEmpty() && region.intersects(rect))
+                d->paintRow(painter, rowPainter, row, rect, region, failure);
+        }
+    });
+    if (failure)
+        listViewFailed(this, failure);
 }
 
 void ListViewControl::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
-    d->layoutHeader();
-    d->markScrollBarsDirty();
-    d->updateScrollBars();
-    // List-style rows reflow with the height; report rows keep their places.
-    if (!d->isReport() && d->suspendDepth == 0)
-        viewport()->update();
-    d->editing.updateGeometry();
+    guardListViewEvent(this, [&] {
+        QAbstractScrollArea::resizeEvent(event);
+        d->layoutHeader();
+        d->markScrollBarsDirty();
+        d->updateScrollBars();
+        // List-style rows reflow with the height; report rows keep their places.
+        if (!d->isReport() && d->suspendDepth == 0)
+            viewport()->update();
+        d->editing.updateGeometry();
+    });
 }
 
 void ListViewControl::scrollContentsBy(int dx, int dy)
 {
-    if (d->isReport())
-        d->header->setOffset(horizontalScrollBar()->value());
-    if (d->suspendDepth == 0) {
-        // Small moves shift the pixels and paint only what comes into view.
-        const qint64 shiftX = d->isReport() ? qint64(dx) : qint64(dx) * d->geometry.listColumnWidthPx;
-        const qint64 shiftY = d->isReport() ? qint64(dy) * d->geometry.rowHeightPx : 0;
-        const QSize size = viewport()->size();
-        if (!d->switchingStyle && std::abs(shiftX) < size.width() && std::abs(shiftY) < size.height())
-            viewport()->scroll(static_cast<int>(shiftX), static_cast<int>(shiftY));
-        else
-            viewport()->update();
-    }
-    d->editing.updateGeometry();
+    guardListViewEvent(this, [&] {
+        if (d->isReport())
+            d->header->setOffset(horizontalScrollBar()->value());
+        if (d->suspendDepth == 0) {
+            // Small moves shift the pixels and paint only what comes into view.
+            const qint64 shiftX = d->isReport() ? qint64(dx) : qint64(dx) * d->geometry.listColumnWidthPx;
+            const qint64 shiftY = d->isReport() ? qint64(dy) * d->geometry.rowHeightPx : 0;
+            const QSize size = viewport()->size();
+            if (!d->switchingStyle && std::abs(shiftX) < size.width() && std::abs(shiftY) < size.height())
+                viewport()->scroll(static_cast<int>(shiftX), static_cast<int>(shiftY));
+            else
+                viewport()->update();
+        }
+        d->editing.updateGeometry();
+    });
 }
 
 bool ListViewControl::viewportEvent(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::Paint:
-        if (d->suspendDepth > 0)
-            return true;
-        d->ensureScrollBars();
-        break;
-    case QEvent::Wheel:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        d->ensureScrollBars();
-        break;
-    default:
-        break;
-    }
-    return QAbstractScrollArea::viewportEvent(event);
+    return guardListViewEvent(this, true, [&]() -> bool {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (d->suspendDepth > 0)
+                return true;
+            d->ensureScrollBars();
+            break;
+        case QEvent::Wheel:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            d->ensureScrollBars();
+            break;
+        default:
+            break;
+        }
+        return QAbstractScrollArea::viewportEvent(event);
+    });
 }
 
 void ListViewControl::changeEvent(QEvent* event)
 {
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        d->updateMetrics();
-        d->layoutHeader();
-        d->markScrollBarsDirty();
-        d->updateScrollBars();
-        d->editing.updateGeometry();
-        invalidateAll();
-    }
+    guardListViewEvent(this, [&] {
+        QAbstractScrollArea::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            d->updateMetrics();
+            d->layoutHeader();
+            d->markScrollBarsDirty();
+            d->updateScrollBars();
+            d->editing.updateGeometry();
+            invalidateAll();
+        }
+    });
 }
 
 // ---- Private: geometry and scroll bars -----------------------------------------------------
@@ -453,13 +473,21 @@ void ListViewControl::Private::markScrollBarsDirty()
         return;
     // One posted call per burst of changes, however many rows a fill appends before it runs.
     scrollBarsFlushPosted = true;
-    QMetaObject::invokeMethod(
-        q,
-        [this] {
-            scrollBarsFlushPosted = false;
-            ensureScrollBars();
-        },
-        Qt::QueuedConnection);
+    // Posting allocates. Without the memory for it the ranges follow at the next paint, resize or
+    // input, which bring them up to date themselves: a count change must not fail for it (a fill
+    // would keep a row it could not fill). The failure is reported after the event.
+    try {
+        QMetaObject::invokeMethod(
+            q,
+            [this] {
+                scrollBarsFlushPosted = false;
+                guardListViewEvent(q, [this] { ensureScrollBars(); });
+            },
+            Qt::QueuedConnection);
+    } catch (const std::bad_alloc&) {
+        scrollBarsFlushPosted = false;
+        listViewFailed(q, std::current_exception());
+    }
 }
 
 void ListViewControl::Private::ensureScrollBars()
@@ -547,7 +575,16 @@ void ListViewControl::Private::announceCountChange(int oldCount)
         countAnnouncementPosted = true;
         announcedCount = oldCount;
         lowestCountSinceAnnounced = oldCount;
-        QMetaObject::invokeMethod(q, [this] { flushCountAnnouncement(); }, Qt::QueuedConnection);
+        // Posting allocates; without the memory for it the next count change tries again, and the
+        // failure is reported after the event.
+        try {
+            QMetaObject::invokeMethod(
+                q, [this] { guardListViewEvent(q, [this] { flushCountAnnouncement(); }); }, Qt::QueuedConnection);
+        } catch (const std::bad_alloc&) {
+            countAnnouncementPosted = false;
+            listViewFailed(q, std::current_exception());
+            return;
+        }
     }
     lowestCountSinceAnnounced = std::min(lowestCountSinceAnnounced, geometry.itemCount);
 }
@@ -569,24 +606,37 @@ void ListViewControl::Private::flushCountAnnouncement()
 // ---- Private: painting ----------------------------------------------------------------------
 
 void ListViewControl::Private::paintRow(QPainter& painter, ListViewRowPainter& rowPainter, int row,
-                                        const QRect& rowRect, const QRegion& region)
+                                        const QRect& rowRect, const QRegion& region, std::exception_ptr& failure)
 {
-    // Column 0 first: an owner-data source builds the row on this request.
-    const ListViewCell caption = source->cell(row, 0);
+    const int columns = isReport() ? headerModel->columnCount() : 1;
+    // The row's cells first, then its pixels: a row whose cells fail is drawn whole, without texts.
+    QVarLengthArray<ListViewCell, 8> cells(std::max(columns, 1));
+    QVarLengthArray<QRect, 8> cellRects(std::max(columns, 1));
+    try {
+        for (int column = 0; column < columns; ++column) {
+            cellRects[column] = isReport() ? reportLayout.cellRectInRow(rowRect, column) : rowRect;
+            // Column 0 always, and first: an owner-data source builds the row on this request.
+            if (column == 0 || (!cellRects[column].isEmpty() && region.intersects(cellRects[column])))
+                cells[column] = source->cell(row, column);
+        }
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+        for (ListViewCell& cell : cells)
+            cell = ListViewCell();
+    }
     const bool focused = hasFocusWithin();
     rowPainter.setSelection(row == selectedRow && (focused || !hideSelection), focused);
     if (isReport()) {
         rowPainter.paintRowPanel(painter, rowRect);
-        const int columns = headerModel->columnCount();
         for (int column = 0; column < columns; ++column) {
-            const QRect cellRect = reportLayout.cellRectInRow(rowRect, column);
+            const QRect& cellRect = cellRects[column];
             if (cellRect.isEmpty() || !region.intersects(cellRect))
                 continue;
-            rowPainter.paintCell(painter, cellRect, column == 0 ? caption : source->cell(row, column), column,
-                                 columns);
+            rowPainter.paintCell(painter, cellRect, cells[column], column, columns);
         }
     } else {
-        rowPainter.paintCell(painter, rowRect, caption, 0, 1);
+        rowPainter.paintCell(painter, rowRect, cells[0], 0, 1);
     }
     if (row == currentRow && q->hasFocus())
         rowPainter.paintFocusRect(painter, rowRect);

@@ -2,6 +2,7 @@
 
 #include "ListViewAccessible.h"
 #include "ListViewControlPrivate.h"
+#include "ListViewFaults.h"
 #include "ListViewHeaderModel.h"
 
 #include <QHeaderView>
@@ -91,10 +92,12 @@ int ListViewControl::columnAt(int viewportX) const
 
 bool ListViewControl::eventFilter(QObject* watched, QEvent* event)
 {
-    // Redraw suspension covers the header, which paints on its own viewport.
-    if (watched == d->header->viewport() && event->type() == QEvent::Paint && d->suspendDepth > 0)
-        return true;
-    return QAbstractScrollArea::eventFilter(watched, event);
+    return guardListViewEvent(this, false, [&]() -> bool {
+        // Redraw suspension covers the header, which paints on its own viewport.
+        if (watched == d->header->viewport() && event->type() == QEvent::Paint && d->suspendDepth > 0)
+            return true;
+        return QAbstractScrollArea::eventFilter(watched, event);
+    });
 }
 
 // ---- Private: the header --------------------------------------------------------------------

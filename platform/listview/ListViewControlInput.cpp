@@ -2,6 +2,7 @@
 
 #include "ListViewAccessible.h"
 #include "ListViewControlPrivate.h"
+#include "ListViewFaults.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -23,107 +24,121 @@ constexpr qint64 kTypeAheadJoinMs = 1000;
 
 void ListViewControl::mousePressEvent(QMouseEvent* event)
 {
-    d->pressAt(event->position().toPoint(), event->button());
-    event->accept();
+    guardListViewEvent(this, [&] {
+        d->pressAt(event->position().toPoint(), event->button());
+        event->accept();
+    });
 }
 
 void ListViewControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    event->accept();
+    guardListViewEvent(this, [&] {
+        event->accept();
+    });
 }
 
 void ListViewControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    d->pressAt(event->position().toPoint(), event->button());
-    event->accept();
+    guardListViewEvent(this, [&] {
+        d->pressAt(event->position().toPoint(), event->button());
+        event->accept();
+    });
 }
 
 void ListViewControl::wheelEvent(QWheelEvent* event)
 {
-    d->ensureScrollBars();
-    if (d->isReport()) {
-        QAbstractScrollArea::wheelEvent(event);
-        return;
-    }
-    // List style scrolls only sideways, so the wheel turns the columns.
-    QCoreApplication::sendEvent(horizontalScrollBar(), event);
+    guardListViewEvent(this, [&] {
+        d->ensureScrollBars();
+        if (d->isReport()) {
+            QAbstractScrollArea::wheelEvent(event);
+            return;
+        }
+        // List style scrolls only sideways, so the wheel turns the columns.
+        QCoreApplication::sendEvent(horizontalScrollBar(), event);
+    });
 }
 
 void ListViewControl::keyPressEvent(QKeyEvent* event)
 {
-    d->ensureScrollBars();
-    const int count = d->geometry.itemCount;
-    const int current = d->currentRow;
-    const ListViewLayout& layout = d->layoutFromScrollBars();
-    // Without a focused row the moving keys start from the first row in view.
-    const int start = layout.topRow();
-    int target = -1;
-    switch (event->key()) {
-    case Qt::Key_Up:
-        target = current < 0 ? start : std::max(0, current - 1);
-        break;
-    case Qt::Key_Down:
-        target = current < 0 ? start : std::min(count - 1, current + 1);
-        break;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        target = current < 0 ? start : layout.pageTarget(current, event->key() == Qt::Key_PageUp);
-        break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = count - 1;
-        break;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (d->isReport()) {
-            horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
-                                                                              : QAbstractSlider::SliderSingleStepAdd);
+    guardListViewEvent(this, [&] {
+        d->ensureScrollBars();
+        const int count = d->geometry.itemCount;
+        const int current = d->currentRow;
+        const ListViewLayout& layout = d->layoutFromScrollBars();
+        // Without a focused row the moving keys start from the first row in view.
+        const int start = layout.topRow();
+        int target = -1;
+        switch (event->key()) {
+        case Qt::Key_Up:
+            target = current < 0 ? start : std::max(0, current - 1);
+            break;
+        case Qt::Key_Down:
+            target = current < 0 ? start : std::min(count - 1, current + 1);
+            break;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            target = current < 0 ? start : layout.pageTarget(current, event->key() == Qt::Key_PageUp);
+            break;
+        case Qt::Key_Home:
+            target = 0;
+            break;
+        case Qt::Key_End:
+            target = count - 1;
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (d->isReport()) {
+                horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                                                  : QAbstractSlider::SliderSingleStepAdd);
+                event->accept();
+                return;
+            }
+            target = current < 0 ? start : d->sidewaysTarget(current, event->key() == Qt::Key_Right);
+            break;
+        case Qt::Key_F2:
+            if (d->isRow(current))
+                d->editing.editRow(current, ListViewEditing::Trigger::EditKey);
             event->accept();
             return;
+        case Qt::Key_Space:
+            // Selects the focused row (after a press on empty space), unless it goes on a typed prefix.
+            if (!d->typeAheadJoins() && d->isRow(current) && event->modifiers() == Qt::NoModifier) {
+                d->setSelected(current);
+                event->accept();
+                return;
+            }
+            [[fallthrough]];
+        default:
+            if (d->typeAhead(event))
+                event->accept();
+            else
+                QAbstractScrollArea::keyPressEvent(event);
+            return;
         }
-        target = current < 0 ? start : d->sidewaysTarget(current, event->key() == Qt::Key_Right);
-        break;
-    case Qt::Key_F2:
-        if (d->isRow(current))
-            d->editing.editRow(current, ListViewEditing::Trigger::EditKey);
+        if (d->isRow(target))
+            d->moveFocusTo(target);
         event->accept();
-        return;
-    case Qt::Key_Space:
-        // Selects the focused row (after a press on empty space), unless it goes on a typed prefix.
-        if (!d->typeAheadJoins() && d->isRow(current) && event->modifiers() == Qt::NoModifier) {
-            d->setSelected(current);
-            event->accept();
-            return;
-        }
-        [[fallthrough]];
-    default:
-        if (d->typeAhead(event))
-            event->accept();
-        else
-            QAbstractScrollArea::keyPressEvent(event);
-        return;
-    }
-    if (d->isRow(target))
-        d->moveFocusTo(target);
-    event->accept();
+    });
 }
 
 void ListViewControl::focusInEvent(QFocusEvent* event)
 {
-    d->invalidateFocusRows();
-    QAbstractScrollArea::focusInEvent(event);
-    // QWidget announces the control itself after this returns; the focused row comes after it.
-    if (QAccessible::isActive())
-        QMetaObject::invokeMethod(this, [this] { ListViewAccessible::announceFocus(this, d->currentRow); },
-                                  Qt::QueuedConnection);
+    guardListViewEvent(this, [&] {
+        d->invalidateFocusRows();
+        QAbstractScrollArea::focusInEvent(event);
+        // QWidget announces the control itself after this returns; the focused row comes after it.
+        if (QAccessible::isActive())
+            QMetaObject::invokeMethod(this, [this] { ListViewAccessible::announceFocus(this, d->currentRow); },
+                                      Qt::QueuedConnection);
+    });
 }
 
 void ListViewControl::focusOutEvent(QFocusEvent* event)
 {
-    d->invalidateFocusRows();
-    QAbstractScrollArea::focusOutEvent(event);
+    guardListViewEvent(this, [&] {
+        d->invalidateFocusRows();
+        QAbstractScrollArea::focusOutEvent(event);
+    });
 }
 
 // ---- Private: focus moves and type-ahead ----------------------------------------------------

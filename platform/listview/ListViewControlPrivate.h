@@ -16,6 +16,8 @@
 #include <QList>
 #include <QPixmap>
 
+#include <exception>
+
 class ListViewHeaderModel;
 class ListViewRowPainter;
 class QHeaderView;
@@ -65,8 +67,9 @@ struct ListViewControl::Private {
     int pressAt(const QPoint& pos, Qt::MouseButton button);
 
     // Painting (ListViewControl.cpp).
+    // A failure of the row's cells draws it without texts and is kept in failure (the first one).
     void paintRow(QPainter& painter, ListViewRowPainter& rowPainter, int row, const QRect& rowRect,
-                  const QRegion& region);
+                  const QRegion& region, std::exception_ptr& failure);
 
     ListViewControl* q;
     ListViewSource* source = nullptr;

@@ -1,6 +1,7 @@
 #include "ListViewEditing.h"
 
 #include "ListViewControlPrivate.h"
+#include "ListViewFaults.h"
 #include "ListViewRowPainter.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ ListViewEditing::ListViewEditing(ListViewControl* control, ListViewControl::Priv
     , m_editor(control->viewport(), control)
 {
     connect(&m_editor, &ListViewCaptionEditor::finished, this, &ListViewEditing::editorFinished);
-    connect(&m_editor, &ListViewCaptionEditor::focusChanged, this, [this] { m_d.invalidateFocusRows(); });
+    connect(&m_editor, &ListViewCaptionEditor::focusChanged, this,
+            [this] { guardListViewEvent(m_control, [this] { m_d.invalidateFocusRows(); }); });
     // Installed after QAbstractScrollArea's own viewport filter, so this one sees an event first,
     // before the control handles it.
     control->installEventFilter(this);
@@ -71,69 +73,73 @@ void ListViewEditing::updateGeometry()
 
 bool ListViewEditing::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_control) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
-                // The press that brought the focus is handled next, inside the same event; after
-                // it, the control has had the focus.
-                m_focusFromPress = true;
-                QMetaObject::invokeMethod(this, [this] { m_focusFromPress = false; }, Qt::QueuedConnection);
+    return guardListViewEvent(m_control, false, [&]() -> bool {
+        if (watched == m_control) {
+            switch (event->type()) {
+            case QEvent::FocusIn:
+                if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                    // The press that brought the focus is handled next, inside the same event; after
+                    // it, the control has had the focus.
+                    m_focusFromPress = true;
+                    QMetaObject::invokeMethod(this, [this] { m_focusFromPress = false; }, Qt::QueuedConnection);
+                }
+                break;
+            case QEvent::KeyPress:
+            case QEvent::FocusOut:
+                dropDelayedEdit();
+                break;
+            default:
+                break;
             }
+            return false;
+        }
+        if (watched != m_control->viewport())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool hadFocus = m_control->hasFocus() && !m_focusFromPress;
+            m_focusFromPress = false;
+            dropDelayedEdit();
+            // Only a click on the row that was already selected in the focused control edits; the
+            // click that selects or focuses does not.
+            if (mouse->button() != Qt::LeftButton || !hadFocus || m_readOnly || mouse->modifiers() != Qt::NoModifier)
+                break;
+            const int row = m_control->rowAt(mouse->position().toPoint());
+            if (row >= 0 && row == m_d.selectedRow)
+                m_pressedSelectedRow = row;
             break;
-        case QEvent::KeyPress:
-        case QEvent::FocusOut:
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const int row = std::exchange(m_pressedSelectedRow, -1);
+            if (mouse->button() == Qt::LeftButton && row >= 0 && m_control->rowAt(mouse->position().toPoint()) == row)
+                editRow(row, Trigger::SelectedClicked);
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
             dropDelayedEdit();
             break;
         default:
             break;
         }
         return false;
-    }
-    if (watched != m_control->viewport())
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const bool hadFocus = m_control->hasFocus() && !m_focusFromPress;
-        m_focusFromPress = false;
-        dropDelayedEdit();
-        // Only a click on the row that was already selected in the focused control edits; the
-        // click that selects or focuses does not.
-        if (mouse->button() != Qt::LeftButton || !hadFocus || m_readOnly || mouse->modifiers() != Qt::NoModifier)
-            break;
-        const int row = m_control->rowAt(mouse->position().toPoint());
-        if (row >= 0 && row == m_d.selectedRow)
-            m_pressedSelectedRow = row;
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const int row = std::exchange(m_pressedSelectedRow, -1);
-        if (mouse->button() == Qt::LeftButton && row >= 0 && m_control->rowAt(mouse->position().toPoint()) == row)
-            editRow(row, Trigger::SelectedClicked);
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        dropDelayedEdit();
-        break;
-    default:
-        break;
-    }
-    return false;
+    });
 }
 
 void ListViewEditing::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != m_delayTimer.timerId()) {
-        QObject::timerEvent(event);
-        return;
-    }
-    m_delayTimer.stop();
-    const int row = std::exchange(m_delayedRow, -1);
-    // Still the selected and focused row of the focused control.
-    if (row >= 0 && row == m_d.selectedRow && row == m_d.currentRow && m_control->hasFocus())
-        open(row);
+    guardListViewEvent(m_control, [&] {
+        if (event->timerId() != m_delayTimer.timerId()) {
+            QObject::timerEvent(event);
+            return;
+        }
+        m_delayTimer.stop();
+        const int row = std::exchange(m_delayedRow, -1);
+        // Still the selected and focused row of the focused control.
+        if (row >= 0 && row == m_d.selectedRow && row == m_d.currentRow && m_control->hasFocus())
+            open(row);
+    });
 }
 
 void ListViewEditing::open(int row)

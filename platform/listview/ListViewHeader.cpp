@@ -1,5 +1,6 @@
 #include "ListViewHeader.h"
 
+#include "ListViewFaults.h"
 #include "PixelArtIcon.h"
 
 #include <QPixmap>
@@ -14,6 +15,9 @@ void ListViewHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int log
         return;
     const QVariant decoration = model()->headerData(logicalIndex, orientation(), Qt::DecorationRole);
     // Made per paint of a section: drawing a 16 x 16 image costs less than keeping it in step.
-    if (decoration.typeId() == QMetaType::QPixmap)
-        option->icon = pixelArtIcon(decoration.value<QPixmap>());
+    // Without the memory for it the section shows the plain image.
+    if (decoration.typeId() == QMetaType::QPixmap) {
+        guardListViewEvent(const_cast<ListViewHeader*>(this),
+                           [&] { option->icon = pixelArtIcon(decoration.value<QPixmap>()); });
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 // One cell as the source gives it: its text and, for column 0, the small image in front of it.
 struct ListViewCell {
     QString text;
@@ -34,4 +36,10 @@ public:
 
     // The control was told to expect about count rows (bounded, never negative).
     virtual void reserveRows(int count) { (void)count; }
+
+    // An exception came out of the control's own handling of an event or a paint (memory ran out
+    // in it, or cell() threw); the control went on without what failed, a row of a paint drawn
+    // without texts. The source reports it, later if it would show a modal box: the control may be
+    // inside a paint.
+    virtual void eventFailed(std::exception_ptr error) { (void)error; }
 };

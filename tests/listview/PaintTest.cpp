@@ -321,3 +321,59 @@ TEST_F(ListViewPaintTest, ListStylePaintsColumnZeroOfTheRowsInView)
     const int wholeColumns = control->viewport()->width() / control->listColumnWidthPx();
     EXPECT_EQ(control->horizontalScrollBar()->value(), lastColumn - wholeColumns + 1);
 }
+
+// A source whose chosen row fails (as memory running out would), or shows no texts.
+class FailingRowSource : public CountingSource {
+public:
+    enum class Row { Throws, Empty };
+
+    FailingRowSource(ListViewControl* control, int failingRow, Row how)
+        : m_control(control), m_failingRow(failingRow), m_how(how) {}
+
+    ListViewCell cell(int row, int column) override
+    {
+        if (row == m_failingRow && column == 2 && m_how == Row::Throws)
+            throw std::bad_alloc();
+        if (row == m_failingRow && m_how == Row::Empty)
+            return {};
+        return CountingSource::cell(row, column);
+    }
+    void eventFailed(std::exception_ptr error) override
+    {
+        failures.push_back({error != nullptr, m_control->viewport()->paintingActive()});
+    }
+
+    struct Failure {
+        bool hasError;
+        bool whilePainting;
+    };
+    std::vector<Failure> failures;
+
+private:
+    ListViewControl* m_control;
+    int m_failingRow;
+    Row m_how;
+};
+
+TEST_F(ListViewPaintTest, ARowWhoseCellsFailIsDrawnWithoutTextsAndReportedOnceAfterThePaint)
+{
+    control->setItemCount(20);
+    control->clearFocus();
+    flushPaints();
+    const auto paintWith = [&](FailingRowSource::Row how) {
+        FailingRowSource failing(control, 3, how);
+        control->setSource(&failing);
+        flushPaints();
+        failing.failures.clear();
+        const QImage image = control->viewport()->grab().toImage();
+        control->setSource(&source);
+        return std::pair(image, failing.failures);
+    };
+    const auto [thrown, failures] = paintWith(FailingRowSource::Row::Throws);
+    const auto [empty, none] = paintWith(FailingRowSource::Row::Empty);
+    EXPECT_EQ(thrown, empty) << "the failing row looks like a row without texts; the others are whole";
+    ASSERT_EQ(failures.size(), 1u) << "one report for the paint";
+    EXPECT_TRUE(failures[0].hasError);
+    EXPECT_FALSE(failures[0].whilePainting) << "reported after the painter has ended";
+    EXPECT_TRUE(none.empty());
+}
