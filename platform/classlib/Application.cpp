@@ -19,9 +19,9 @@ namespace {
 // Enough for the error box, its window and a repaint of the main window.
 constexpr size_t kMemoryReserveBytes = size_t(8) << 20;
 
-// The program's own Qt application: an exception that still escapes an event's delivery (an
-// allocation in a widget's own event code) reaches the application's handler here, not
-// std::terminate.
+// The program's own Qt application. Our handlers let no exception into Qt's code, which cannot
+// unwind one; should one still escape an event's delivery, it is reported after the event here,
+// not by std::terminate.
 class ProgramApplication final : public QApplication {
 public:
     using QApplication::QApplication;
@@ -31,7 +31,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            HandleEventException(std::current_exception());
+            HandleEventExceptionLater(std::current_exception());
             return false;
         }
     }
@@ -76,7 +76,7 @@ void TApplication::Initialize(int& argc, char** argv)
     if (!QApplication::instance())
         m_ownedApplication = std::make_unique<ProgramApplication>(argc, argv);
     QApplication::setWindowIcon(LoadIcon("MAINICON"));
-    PreparePaintExceptionReports();
+    PrepareLaterExceptionReports();
     if (!m_memoryReserveRetry) {
         m_memoryReserveRetry = new QTimer(QApplication::instance());
         m_memoryReserveRetry->setSingleShot(true);

@@ -19,24 +19,24 @@ TEventExceptionHandler& eventExceptionHandler()
     return handler;
 }
 
-// The exception of a paint waiting to be reported, and the single-shot timer that reports it.
-struct PaintExceptionReport {
+// The exception waiting to be reported after its event, and the single-shot timer that reports it.
+struct LaterExceptionReport {
     QPointer<QTimer> timer;
     std::exception_ptr waiting;
     bool busy = false; // waiting, or being reported (its box open)
 };
 
-PaintExceptionReport& paintExceptionReport()
+LaterExceptionReport& laterExceptionReport()
 {
-    static PaintExceptionReport report;
+    static LaterExceptionReport report;
     return report;
 }
 
 } // namespace
 
-void PreparePaintExceptionReports()
+void PrepareLaterExceptionReports()
 {
-    PaintExceptionReport& report = paintExceptionReport();
+    LaterExceptionReport& report = laterExceptionReport();
     if (report.timer || !QCoreApplication::instance())
         return;
     // Lives as long as the Qt application.
@@ -44,7 +44,7 @@ void PreparePaintExceptionReports()
     report.timer->setSingleShot(true);
     report.timer->setInterval(0);
     QObject::connect(report.timer, &QTimer::timeout, report.timer, [] {
-        PaintExceptionReport& current = paintExceptionReport();
+        LaterExceptionReport& current = laterExceptionReport();
         std::exception_ptr error = std::move(current.waiting);
         current.waiting = nullptr;
         HandleEventException(error);
@@ -52,13 +52,13 @@ void PreparePaintExceptionReports()
     });
 }
 
-void HandlePaintException(std::exception_ptr error)
+void HandleEventExceptionLater(std::exception_ptr error)
 {
-    PaintExceptionReport& report = paintExceptionReport();
+    LaterExceptionReport& report = laterExceptionReport();
     if (report.busy)
         return;
     try {
-        PreparePaintExceptionReports();
+        PrepareLaterExceptionReports();
     } catch (...) {
     }
     if (!report.timer) {

@@ -32,13 +32,14 @@ void HandleEventException(std::exception_ptr error);
 using TEventExceptionHandler = std::function<void(std::exception_ptr error)>;
 void SetEventExceptionHandler(TEventExceptionHandler handler);
 
-// Hands an exception raised while a control painted to HandleEventException once the paint is over,
-// through the event loop: a modal error box must not open inside a paint. While one such report
-// waits or its box is open, further ones are dropped: a paint that keeps failing would otherwise
-// pile up boxes without end. Without a Qt application it is handed on at once.
-void HandlePaintException(std::exception_ptr error);
-// Makes what HandlePaintException needs ahead, so that reporting needs no memory when it runs out.
-void PreparePaintExceptionReports();
+// Hands an exception to HandleEventException once the event that raised it is over, through the
+// event loop: for exceptions raised inside a paint, where a modal error box must not open, or deep
+// inside a control's handling of an event. While one such report waits or its box is open, further
+// ones are dropped: a paint that keeps failing would otherwise pile up boxes without end. Without a
+// Qt application it is handed on at once.
+void HandleEventExceptionLater(std::exception_ptr error);
+// Makes what HandleEventExceptionLater needs ahead, so that reporting needs no memory when it runs out.
+void PrepareLaterExceptionReports();
 
 // Runs an event handler: the one dispatch point through which every event reaches the program.
 template <class Handler>

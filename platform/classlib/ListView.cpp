@@ -119,7 +119,7 @@ public:
             return cellOf(row, column);
         } catch (...) {
             m_failedRow = row;
-            HandlePaintException(std::current_exception());
+            HandleEventExceptionLater(std::current_exception());
             return {};
         }
     }
@@ -200,7 +200,7 @@ public:
     void reserveRows(int count) override { m_listView->m_items.Reserve(count); }
 
     // The control may be inside a paint: reported after it.
-    void eventFailed(std::exception_ptr error) override { HandlePaintException(error); }
+    void eventFailed(std::exception_ptr error) override { HandleEventExceptionLater(error); }
 
 private:
     TListView* m_listView;
