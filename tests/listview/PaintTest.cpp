@@ -359,11 +359,11 @@ TEST_F(ListViewPaintTest, ARowWhoseCellsFailIsDrawnWithoutTextsAndReportedOnceAf
 {
     control->setItemCount(20);
     control->clearFocus();
-    flushPaints();
+    runPendingPaints();
     const auto paintWith = [&](FailingRowSource::Row how) {
         FailingRowSource failing(control, 3, how);
         control->setSource(&failing);
-        flushPaints();
+        runPendingPaints();
         failing.failures.clear();
         const QImage image = control->viewport()->grab().toImage();
         control->setSource(&source);

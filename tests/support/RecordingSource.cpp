@@ -37,6 +37,11 @@ void RecordingSource::reserveRows(int count)
     m_inner->reserveRows(count);
 }
 
+void RecordingSource::eventFailed(std::exception_ptr error)
+{
+    m_inner->eventFailed(error);
+}
+
 std::map<int, QStringList> RecordingSource::rows() const
 {
     constexpr int kColumns = 4;

@@ -21,6 +21,7 @@ public:
     void captionEdited(int row, const QString& text) override;
     int findCaption(int from, const QString& prefix) override;
     void reserveRows(int count) override;
+    void eventFailed(std::exception_ptr error) override;
 
     struct Request {
         int row;
