@@ -78,15 +78,32 @@ bool readWinControl(TFormReader& reader, TComponent& component, const TFormPrope
     return readControl(reader, component, property);
 }
 
+// A property that names a component of class C, which may be listed anywhere in the form: set
+// receives it once every component exists; a component of another class is refused with wrong.
+template <class C, class Set>
+void readReference(TFormReader& reader, const TFormProperty& property, const char* wrong, Set set)
+{
+    reader.resolveLater(property, [line = property.Line, name = property.Name, wrong, set](TComponent* target) {
+        auto* typed = dynamic_cast<C*>(target);
+        if (!typed)
+            RaiseReadError(line, name + ": " + target->Name() + " " + wrong);
+        set(typed);
+    });
+}
+
 bool readLabel(TFormReader& reader, TComponent& component, const TFormProperty& property)
 {
     auto& label = static_cast<TLabel&>(component);
-    if (property.Name == "Caption")
+    if (property.Name == "Caption") {
         label.SetCaption(reader.string(property));
-    else if (property.Name == "AutoSize")
+    } else if (property.Name == "AutoSize") {
         label.SetAutoSize(reader.boolean(property));
-    else
+    } else if (property.Name == "FocusControl") {
+        readReference<TWinControl>(reader, property, "cannot take the focus",
+                                   [&label](TWinControl* control) { label.SetFocusControl(control); });
+    } else {
         return readControl(reader, component, property);
+    }
     return true;
 }
 
@@ -165,13 +182,8 @@ bool readListView(TFormReader& reader, TComponent& component, const TFormPropert
     } else if (name == "OwnerData") {
         listView.SetOwnerData(reader.boolean(property));
     } else if (name == "SmallImages") {
-        const int line = property.Line;
-        reader.resolveLater(property, [&listView, line](TComponent* target) {
-            auto* images = dynamic_cast<TImageList*>(target);
-            if (!images)
-                RaiseReadError(line, "SmallImages: " + target->Name() + " is not an image list");
-            listView.SetSmallImages(images);
-        });
+        readReference<TImageList>(reader, property, "is not an image list",
+                                  [&listView](TImageList* images) { listView.SetSmallImages(images); });
     } else if (name == "ReadOnly") {
         listView.SetReadOnly(reader.boolean(property));
     } else if (name == "HideSelection") {

@@ -17,6 +17,7 @@
 //       OnShow = FormShow               events name a handler of the form class
 //       object Label1: TLabel           a component, created in the order listed; a control's
 //         Left = 208                      parent is the object it is listed in
+//         FocusControl = CSpinEdit1     the control the label stands for, listed anywhere
 //         Font.Style = [fsBold]
 //         ParentFont = False
 //       end
@@ -50,9 +51,9 @@
 //
 // LoadForm parses the whole text first, then creates the components in the listed order (owner:
 // the form; parent: the enclosing control), names them, stores each in the form's field of the
-// same name and sets its properties; then it resolves references to components (SmallImages),
-// and only then binds the events to the form's handlers by name. No handler therefore runs while
-// a form loads: setting a spin edit's Value raises no OnChange.
+// same name and sets its properties; then it resolves references to components (SmallImages,
+// FocusControl), and only then binds the events to the form's handlers by name. No handler
+// therefore runs while a form loads: setting a spin edit's Value raises no OnChange.
 //
 // Any fault (malformed text, an unknown class, property, value, component, field or handler, a
 // handler of the wrong kind for its event) raises EReadError, whose message names the line. The

@@ -25,7 +25,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (TCSpinEdit* spin = spinEdit(); spin && event->modifiers() == Qt::NoModifier) {
+        // The keypad's arrows (Num Lock off) come with KeypadModifier and step as the others do;
+        // with Shift, Ctrl or Alt an arrow is the line edit's.
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if (TCSpinEdit* spin = spinEdit(); spin && modifiers == Qt::NoModifier) {
             if (event->key() == Qt::Key_Up) {
                 spin->UpClick();
                 return;

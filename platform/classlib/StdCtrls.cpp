@@ -26,6 +26,18 @@ void TLabel::SetCaption(AnsiString caption)
     adjustSize();
 }
 
+TWinControl* TLabel::FocusControl() const
+{
+    // The buddy is held by a QPointer: it turns null when the control frees its widget.
+    return label()->buddy() ? m_focusControl : nullptr;
+}
+
+void TLabel::SetFocusControl(TWinControl* control)
+{
+    m_focusControl = control;
+    label()->setBuddy(control ? control->FocusWidget() : nullptr);
+}
+
 void TLabel::SetAutoSize(bool autoSize)
 {
     m_autoSize = autoSize;

@@ -7,6 +7,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
+class TWinControl;
+
 // A line of text on the form's background. With AutoSize (the default) it takes the size of its
 // text in its font; an empty caption keeps the size of one space, so the label never shrinks to nothing.
 class TLabel : public TControl {
@@ -15,6 +17,13 @@ public:
 
     const AnsiString& Caption() const { return m_caption; }
     void SetCaption(AnsiString caption);
+
+    // The control the label stands for, or nullptr (the default). Screen readers name that
+    // control after the caption (the label is its Qt buddy, and Qt names a widget after the label
+    // whose buddy it is); an & in the caption makes Alt with the next letter focus it. Reads
+    // nullptr again once the control has been freed.
+    TWinControl* FocusControl() const;
+    void SetFocusControl(TWinControl* control);
 
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool autoSize);
@@ -32,6 +41,7 @@ private:
 
     AnsiString m_caption;
     bool m_autoSize = true;
+    TWinControl* m_focusControl = nullptr; // valid while the label's buddy widget lives
 };
 
 // A push button: OnClick when the user clicks it or presses Space while it has the focus.

@@ -414,6 +414,24 @@ TEST_F(Accessibility, TheOtherControlsNameThemselves)
     EXPECT_TRUE(of(form->chbStyle->Widget())->state().checked);
 }
 
+TEST_F(Accessibility, TheSpinEditsAreNamedAfterTheLabelsThatStandForThem)
+{
+    struct Case {
+        TCSpinEdit* spinEdit;
+        TLabel* label;
+        QString name;
+    };
+    for (const Case& c : {Case{form->CSpinEdit1, form->Label1, "Items:"}, Case{form->CSpinEdit2, form->Label3, "AllocBy"}}) {
+        QAccessibleInterface* spin = of(c.spinEdit->Editor());
+        EXPECT_EQ(spin->role(), QAccessible::SpinBox);
+        EXPECT_EQ(spin->text(QAccessible::Name), c.name);
+        // Clients that follow relations find the label as the spin edit's label.
+        const auto labels = spin->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << c.name.toStdString();
+        EXPECT_EQ(labels.front().first, of(c.label->Widget()));
+    }
+}
+
 TEST_F(Accessibility, TheSpinEditIsASpinBoxThatReportsItsValue)
 {
     QAccessibleInterface* spin = of(form->CSpinEdit1->Editor());

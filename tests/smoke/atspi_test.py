@@ -187,11 +187,12 @@ def main(program):
                 if last.name != "9999":
                     failures.append(f"the last row's caption is '{last.name}'")
 
+        # Each spin edit is named after the label that stands for it.
         spins = [acc for acc in descendants(window) if acc.getRoleName() == "spin button"]
-        values = sorted(spin.queryValue().currentValue for spin in spins)
-        print(f"spin edits with the values {values}")
-        if values != [0.0, 10000.0]:
-            failures.append(f"expected the spin edit values 0 and 10000, found {values}")
+        values = sorted((spin.name, spin.queryValue().currentValue) for spin in spins)
+        print(f"spin edits by name and value: {values}")
+        if values != [("AllocBy", 0.0), ("Items:", 10000.0)]:
+            failures.append(f"expected the spin edits 'Items:' at 10000 and 'AllocBy' at 0, found {values}")
 
         window_x = screen.find_window("frmMain")
         if window_x is None:

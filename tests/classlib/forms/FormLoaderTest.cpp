@@ -62,6 +62,7 @@ object Form1: TLoaderForm
     Left = 8
     Top = 150
     Caption = 'Items:'
+    FocusControl = CSpinEdit1   // listed further down
     Font.Style = [fsBold, fsItalic]
     ParentFont = False
   end
@@ -203,6 +204,7 @@ TEST(FormLoader, SetsTheControlsProperties)
 {
     const auto form = loadLoaderForm();
     EXPECT_EQ(form->Label1->Caption(), "Items:");
+    EXPECT_EQ(form->Label1->FocusControl(), form->CSpinEdit1);
     EXPECT_TRUE(form->Label1->Font().Bold);
     EXPECT_TRUE(form->Label1->Font().Italic);
     EXPECT_FALSE(form->Label1->ParentFont());
@@ -352,6 +354,9 @@ TEST(FormLoader, NamesTheLineOfEveryFaultInTheContent)
         {"component of the wrong class", "object F: TBareForm\n  object B: TButton\n  end\n  object L: TListView\n"
                                          "    SmallImages = B\n  end\nend\n",
          5, "not an image list"},
+        {"focus control that takes no focus", "object F: TBareForm\n  object A: TLabel\n  end\n  object L: TLabel\n"
+                                              "    FocusControl = A\n  end\nend\n",
+         5, "FocusControl: A cannot take the focus"},
         {"unknown column property", "object F: TBareForm\n  object L: TListView\n    Columns = <\n      item\n"
                                     "        Colour = 1\n      end>\n  end\nend\n",
          5, "a column has no property 'Colour'"},

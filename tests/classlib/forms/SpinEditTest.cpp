@@ -209,7 +209,7 @@ TEST_F(SpinEditTest, StepsByIncrementWithTheButtonsAndTheArrowKeys)
     changes.clear();
     QTest::mouseClick(spin->UpButton(), Qt::LeftButton);
     EXPECT_EQ(spin->Text(), "11");
-    EXPECT_TRUE(editor()->hasFocus()) << "a button takes the focus to the editor, as the platform's do";
+    EXPECT_TRUE(editor()->hasFocus()) << "a button takes the focus to the editor";
     QTest::mouseClick(spin->DownButton(), Qt::LeftButton);
     QTest::mouseClick(spin->DownButton(), Qt::LeftButton);
     EXPECT_EQ(spin->Text(), "9");
@@ -228,6 +228,33 @@ TEST_F(SpinEditTest, StepsByIncrementWithTheButtonsAndTheArrowKeys)
     setTextUnread("abc");
     QTest::keyClick(editor(), Qt::Key_Up);
     EXPECT_EQ(changes, (std::vector<std::string>{"0", "1"}));
+}
+
+TEST_F(SpinEditTest, StepsOnTheArrowKeysOfEitherBlockWithoutShiftCtrlOrAlt)
+{
+    // The keypad's arrows, with Num Lock off, come with KeypadModifier.
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Qt::Key_Up, Qt::NoModifier, "11"},
+        {Qt::Key_Down, Qt::NoModifier, "9"},
+        {Qt::Key_Up, Qt::KeypadModifier, "11"},
+        {Qt::Key_Down, Qt::KeypadModifier, "9"},
+        {Qt::Key_Up, Qt::ShiftModifier, "10"},
+        {Qt::Key_Down, Qt::ControlModifier, "10"},
+        {Qt::Key_Up, Qt::AltModifier, "10"},
+        {Qt::Key_Down, Qt::ShiftModifier | Qt::KeypadModifier, "10"},
+        {Qt::Key_Up, Qt::ControlModifier | Qt::KeypadModifier, "10"},
+        {Qt::Key_Down, Qt::AltModifier | Qt::KeypadModifier, "10"},
+    };
+    for (const Case& c : cases) {
+        spin->SetValue(10);
+        QTest::keyClick(editor(), c.key, c.modifiers);
+        EXPECT_EQ(spin->Text(), c.text) << c.key << " with modifiers " << c.modifiers.toInt();
+    }
 }
 
 TEST_F(SpinEditTest, StopsAtTheEndsOfThe32BitRange)

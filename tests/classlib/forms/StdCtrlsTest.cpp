@@ -1,10 +1,12 @@
-// TLabel's sizing to its text, TButton's and TCheckBox's OnClick.
+// TLabel's sizing to its text and its focus control, TButton's and TCheckBox's OnClick.
 
 #include "Forms.h"
+#include "Spin.h"
 #include "StdCtrls.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -81,6 +83,26 @@ TEST_F(StdCtrlsTest, ALabelWithoutAutoSizeKeepsItsSize)
     label->SetBounds(0, 0, 95, 20);
     label->SetCaption("a much longer caption than fits");
     EXPECT_EQ(QSize(label->Width(), label->Height()), QSize(95, 20));
+}
+
+TEST_F(StdCtrlsTest, ALabelNamesItsFocusControlForScreenReaders)
+{
+    TLabel* label = add<TLabel>();
+    auto* spinEdit = add<TCSpinEdit>();
+    QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(spinEdit->FocusWidget());
+    ASSERT_NE(spin, nullptr);
+    label->SetCaption("Items:");
+    EXPECT_EQ(label->FocusControl(), nullptr);
+    EXPECT_EQ(spin->text(QAccessible::Name), "");
+
+    label->SetFocusControl(spinEdit);
+    EXPECT_EQ(label->FocusControl(), spinEdit);
+    EXPECT_EQ(spin->text(QAccessible::Name), "Items:");
+    label->SetCaption("Count:");
+    EXPECT_EQ(spin->text(QAccessible::Name), "Count:") << "the name follows the caption";
+
+    delete spinEdit;
+    EXPECT_EQ(label->FocusControl(), nullptr) << "a freed control is forgotten";
 }
 
 TEST_F(StdCtrlsTest, AButtonRaisesOnClickWhenClicked)
