@@ -16,14 +16,6 @@ ListViewCaptionEditor::ListViewCaptionEditor(QWidget* viewport, QWidget* control
 {
 }
 
-ListViewCaptionEditor::~ListViewCaptionEditor()
-{
-    // The line edit outlives this inside its parent's destructor; its last focus-out must not
-    // come here.
-    if (m_lineEdit)
-        m_lineEdit->removeEventFilter(this);
-}
-
 QLineEdit* ListViewCaptionEditor::lineEdit() const
 {
     return isOpen() ? m_lineEdit.data() : nullptr;
@@ -49,7 +41,9 @@ void ListViewCaptionEditor::open(int row, const QString& text)
         const int itemTextMarginPx = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_control) + 1;
         m_lineEdit->setTextMargins(std::max(0, itemTextMarginPx - lineEditTextMarginPx - framePx), 0, 0, 0);
         m_lineEdit->setAutoFillBackground(true);
-        m_lineEdit->installEventFilter(this);
+        // The line edit outlives this inside its parent's destructor: its last focus-out must
+        // not come here.
+        m_backLinks.installEventFilter(m_lineEdit, this);
     }
     m_row = row;
     m_lineEdit->setText(text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackLinks.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -19,7 +21,6 @@ public:
 
     // control: where the focus goes back when Enter or Esc ends the edit.
     ListViewCaptionEditor(QWidget* viewport, QWidget* control);
-    ~ListViewCaptionEditor() override;
 
     bool isOpen() const { return m_row >= 0; }
     int row() const { return m_row; } // -1 when closed
@@ -49,4 +50,5 @@ private:
     // A child of the viewport, which may be destroyed first.
     QPointer<QLineEdit> m_lineEdit;
     int m_row = -1;
+    BackLinks m_backLinks;
 };

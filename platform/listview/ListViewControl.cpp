@@ -52,12 +52,14 @@ ListViewControl::ListViewControl(QWidget* parent) : QAbstractScrollArea(parent),
     // Any width down to 0, set or dragged: QHeaderView would raise small widths to its minimum.
     d->header->setMinimumSectionSize(0);
     d->header->setFocusPolicy(Qt::NoFocus);
-    d->header->viewport()->installEventFilter(this);
-    connect(d->header, &QHeaderView::sectionClicked, this, &ListViewControl::columnClicked);
-    connect(d->header, &QHeaderView::sectionResized, this,
-            [this] { guardListViewEvent(this, [this] { d->columnsChanged(); }); });
-    connect(d->header, &QHeaderView::geometriesChanged, this,
-            [this] { guardListViewEvent(this, [this] { d->layoutHeader(); }); });
+    // The header outlives d inside QWidget's destructor: its events and signals come through
+    // m_backLinks, which ends them first.
+    m_backLinks.installEventFilter(d->header->viewport(), this);
+    m_backLinks.connect(d->header, &QHeaderView::sectionClicked, this, &ListViewControl::columnClicked);
+    m_backLinks.connect(d->header, &QHeaderView::sectionResized,
+                        [this] { guardListViewEvent(this, [this] { d->columnsChanged(); }); });
+    m_backLinks.connect(d->header, &QHeaderView::geometriesChanged,
+                        [this] { guardListViewEvent(this, [this] { d->layoutHeader(); }); });
 
     ListViewAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
@@ -66,13 +68,7 @@ ListViewControl::ListViewControl(QWidget* parent) : QAbstractScrollArea(parent),
     d->markScrollBarsDirty();
 }
 
-ListViewControl::~ListViewControl()
-{
-    // The header and its signals outlive d inside QWidget's destructor; nothing of theirs may
-    // reach it from now on.
-    disconnect(d->header, nullptr, this, nullptr);
-    d->header->viewport()->removeEventFilter(this);
-}
+ListViewControl::~ListViewControl() = default;
 
 void ListViewControl::setSource(ListViewSource* source)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackLinks.h"
 #include "ListViewSource.h"
 
 #include <QAbstractScrollArea>
@@ -155,4 +156,5 @@ private:
     friend class ListViewEditing;
     struct Private;
     std::unique_ptr<Private> d;
+    BackLinks m_backLinks; // goes before d
 };
