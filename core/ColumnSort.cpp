@@ -7,14 +7,14 @@
 
 namespace {
 
-// The text a column shows for item: its caption or one of its sub-items. Raises EStringListError
-// when the item has no such sub-item.
-const AnsiString& sortKey(const TListItem& item, int32_t columnIndex)
+// The text a column shows for item, read in place: its caption or one of its sub-items. Raises
+// EStringListError when the item has no such sub-item.
+AnsiStringView sortKey(const TListItem& item, int32_t columnIndex)
 {
     if (columnIndex == 0)
         return item.Caption();
     // A negative column has no sub-item; checked here as columnIndex - 1 would overflow at INT32_MIN.
-    return item.SubItems()->Strings(columnIndex > 0 ? columnIndex - 1 : -1);
+    return item.SubItems()->StringView(columnIndex > 0 ? columnIndex - 1 : -1);
 }
 
 // Negative, zero or positive as value1 - value2 would be if it could not wrap.
@@ -23,19 +23,28 @@ int compareValues(int32_t value1, int32_t value2)
     return (value1 > value2) - (value1 < value2);
 }
 
-int compareInOrder(const AnsiString& key1, const AnsiString& key2, bool ascending)
+int compareInOrder(AnsiStringView key1, AnsiStringView key2, bool ascending)
 {
     return ascending ? AnsiCompareStr(key1, key2) : AnsiCompareStr(key2, key1);
 }
 
-int compareZeroPadded(const AnsiString& key1, const AnsiString& key2, bool ascending)
+AnsiString withLeadingZero(AnsiStringView key)
+{
+    AnsiString padded;
+    padded.reserve(key.size() + 1);
+    padded += '0';
+    padded.append(key.data(), key.size());
+    return padded;
+}
+
+int compareZeroPadded(AnsiStringView key1, AnsiStringView key2, bool ascending)
 {
     // Only the shorter key gets a zero, and only one: keys whose lengths differ by two or more stay
     // of different length. Only that key is copied; keys of equal length are compared in place.
     if (key1.size() < key2.size())
-        return compareInOrder('0' + key1, key2, ascending);
+        return compareInOrder(withLeadingZero(key1), key2, ascending);
     if (key1.size() > key2.size())
-        return compareInOrder(key1, '0' + key2, ascending);
+        return compareInOrder(key1, withLeadingZero(key2), ascending);
     return compareInOrder(key1, key2, ascending);
 }
 
@@ -47,8 +56,8 @@ int CompareByColumn(TListItem* Item1, TListItem* Item2, intptr_t lParam)
     try {
         // The keys are read in place and copied only where a mode changes them: the items' texts
         // stay as they are.
-        const AnsiString& key1 = sortKey(*Item1, info.ColumnIndex);
-        const AnsiString& key2 = sortKey(*Item2, info.ColumnIndex);
+        const AnsiStringView key1 = sortKey(*Item1, info.ColumnIndex);
+        const AnsiStringView key2 = sortKey(*Item2, info.ColumnIndex);
         switch (info.SortKind) {
         case skNumeric: {
             const int32_t value1 = rtl::atol(key1);

@@ -2,6 +2,10 @@
 
 #include "ListItems.h"
 
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
 namespace {
 
 const char* const subItemPrefixes[] = {"SubItem0_", "SubItem1_", "SubItem2_"};
@@ -26,6 +30,13 @@ void PutTestRow(TListItem& item, int32_t n)
 {
     item.SetImageIndex(-1);
     item.SetCaption(IntToStr(n));
-    for (const char* prefix : subItemPrefixes)
-        item.SubItems()->Add(subItemText(prefix, n));
+    // The sub-items are written into one buffer, the number once and each prefix in front of it,
+    // and stored from there: no AnsiString of their own.
+    constexpr size_t prefixLength = 9; // "SubItemK_"
+    char text[prefixLength + 11];      // and at most 11 characters of a 32-bit number
+    const char* end = std::to_chars(text + prefixLength, text + sizeof text, n).ptr;
+    for (const char* prefix : subItemPrefixes) {
+        std::memcpy(text, prefix, prefixLength);
+        item.SubItems()->Add(std::string_view(text, static_cast<size_t>(end - text)));
+    }
 }

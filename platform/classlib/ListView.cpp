@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <string_view>
+
 namespace {
 
-QString toQString(const AnsiString& text)
+QString toQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -152,7 +154,7 @@ public:
         const TStringList* subItems = item->SubItems();
         if (column - 1 >= subItems->Count())
             return {};
-        return ListViewCell{toQString((*subItems)[column - 1]), -1};
+        return ListViewCell{toQString(subItems->StringView(column - 1)), -1};
     }
 
     void captionEdited(int row, const QString& text) override

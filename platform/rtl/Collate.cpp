@@ -19,7 +19,7 @@ int sign(int value) { return (value > 0) - (value < 0); }
 
 } // namespace
 
-int AnsiCompareStr(const AnsiString& s1, const AnsiString& s2)
+int AnsiCompareStr(AnsiStringView s1, AnsiStringView s2)
 {
     const locale_t locale = userCollation();
     // strcoll stops at a NUL byte; compare NUL-separated pieces one by one so that every byte counts.

@@ -4,5 +4,5 @@
 
 // Compares two texts in the user's collation (from the environment: LC_ALL, else LC_COLLATE, else
 // LANG), case-sensitive. Returns -1, 0 or 1. The locale is read once, on first use; an unknown
-// locale falls back to byte order.
-int AnsiCompareStr(const AnsiString& s1, const AnsiString& s2);
+// locale falls back to byte order. The texts are read in place.
+int AnsiCompareStr(AnsiStringView s1, AnsiStringView s2);

@@ -2,34 +2,38 @@
 
 #include "Exception.h"
 
-int TStringList::Add(AnsiString text)
+int TStringList::Add(std::string_view text)
 {
-    if (m_count < InlineCapacity)
-        m_inline[static_cast<size_t>(m_count)] = std::move(text);
-    else
-        m_overflow.push_back(std::move(text));
+    if (m_count < InlineCapacity) {
+        m_inline[static_cast<size_t>(m_count)].assign(text);
+    } else {
+        if (!m_overflow)
+            m_overflow = std::make_unique<std::vector<CompactString>>();
+        m_overflow->emplace_back(text);
+    }
     return m_count++;
 }
 
-const AnsiString& TStringList::Strings(int index) const
+AnsiStringView TStringList::StringView(int index) const
 {
     if (index < 0 || index >= Count())
         raiseIndexError(index);
-    return at(*this, index);
+    return at(*this, index).ref();
 }
 
-void TStringList::SetStrings(int index, AnsiString text)
+void TStringList::SetStrings(int index, std::string_view text)
 {
     if (index < 0 || index >= Count())
         raiseIndexError(index);
-    at(*this, index) = std::move(text);
+    at(*this, index).assign(text);
 }
 
 void TStringList::Clear()
 {
     for (int i = 0; i < m_count && i < InlineCapacity; ++i)
         m_inline[static_cast<size_t>(i)].clear();
-    m_overflow.clear();
+    if (m_overflow)
+        m_overflow->clear();
     m_count = 0;
 }
 

@@ -1,25 +1,32 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "CompactString.h"
 
 #include <array>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 // An ordered list of texts that grows at its end and is read by position. The first few texts live
-// inside the list itself: a list view row's sub-items then cost no allocation of their own.
+// inside the list itself, each in 16 bytes while it is short: a list view row's sub-items then
+// cost no allocation of their own.
 class TStringList {
 public:
-    static constexpr int InlineCapacity = 4;
+    // A report row shows three sub-items; any further ones go to a vector of their own.
+    static constexpr int InlineCapacity = 3;
 
     int Count() const { return m_count; }
 
     // Appends text and returns its position.
-    int Add(AnsiString text);
+    int Add(std::string_view text);
 
-    // Raises EStringListError for a position outside 0 .. Count() - 1.
-    const AnsiString& Strings(int index) const;
-    const AnsiString& operator[](int index) const { return Strings(index); }
-    void SetStrings(int index, AnsiString text);
+    // The text at a position, as a copy; raises EStringListError outside 0 .. Count() - 1.
+    AnsiString Strings(int index) const { return StringView(index).str(); }
+    AnsiString operator[](int index) const { return Strings(index); }
+    // The same text read in place, valid until the list changes; raises as Strings does.
+    AnsiStringView StringView(int index) const;
+    void SetStrings(int index, std::string_view text);
 
     void Clear();
 
@@ -30,10 +37,10 @@ private:
     static auto& at(Self& self, int index)
     {
         return index < InlineCapacity ? self.m_inline[static_cast<size_t>(index)]
-                                      : self.m_overflow[static_cast<size_t>(index - InlineCapacity)];
+                                      : (*self.m_overflow)[static_cast<size_t>(index - InlineCapacity)];
     }
 
     int m_count = 0;
-    std::array<AnsiString, InlineCapacity> m_inline;
-    std::vector<AnsiString> m_overflow;
+    std::array<CompactString, InlineCapacity> m_inline;
+    std::unique_ptr<std::vector<CompactString>> m_overflow; // made for the first text beyond m_inline
 };

@@ -64,13 +64,13 @@ std::vector<AnsiString> textsOf(const TListItem& item)
 }
 
 // The key a column shows, or none when the item lacks that sub-item.
-const AnsiString* keyOf(const TListItem& item, int32_t column)
+std::optional<AnsiString> keyOf(const TListItem& item, int32_t column)
 {
     if (column == 0)
-        return &item.Caption();
+        return item.Caption();
     if (column < 1 || column - 1 >= item.SubItems()->Count())
-        return nullptr;
-    return &item.SubItems()->Strings(column - 1);
+        return std::nullopt;
+    return item.SubItems()->Strings(column - 1);
 }
 
 // The sign CompareByColumn must give, where it can be worked out without the collation.
@@ -136,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(compare(item1, item1, info) == 0);
     FUZZ_CHECK(compare(item2, item2, info) == 0);
 
-    const AnsiString* key1 = keyOf(*item1, info.ColumnIndex);
-    const AnsiString* key2 = keyOf(*item2, info.ColumnIndex);
+    const std::optional<AnsiString> key1 = keyOf(*item1, info.ColumnIndex);
+    const std::optional<AnsiString> key2 = keyOf(*item2, info.ColumnIndex);
     if (!key1 || !key2) {
         FUZZ_CHECK(forward == 0);
     } else if (const std::optional<int> expected = expectedSign(*key1, *key2, info)) {

@@ -1,5 +1,6 @@
 #include "AnsiString.h"
 #include "Collate.h"
+#include "CompactString.h"
 #include "Exception.h"
 #include "StrToInt.h"
 #include "StringList.h"
@@ -9,6 +10,7 @@
 
 #include <climits>
 #include <string_view>
+#include <vector>
 
 TEST(IntToStr, WritesPlainDecimal)
 {
@@ -27,6 +29,73 @@ TEST(StringList, AppendsAndReadsByPosition)
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(list[0], "a");
     EXPECT_EQ(list.Strings(1), "b");
+}
+
+// Texts around the 15 bytes kept in place, with NULs inside, each written over a text of every other
+// length, so every change between the inline and the heap form is taken.
+TEST(CompactString, KeepsEveryTextWhateverItReplaces)
+{
+    using namespace std::string_literals;
+    const std::string texts[] = {"", "7", "SubItem0_99999", "SubItem0_999999", "SubItem0_1000000",
+                                 "a\0b"s, std::string(15, '\0'), std::string(16, '\0') + "x", std::string(3000, 'z')};
+    for (const std::string& before : texts) {
+        for (const std::string& after : texts) {
+            CompactString text(before);
+            text.assign(after);
+            EXPECT_EQ(text.view(), after);
+            EXPECT_EQ(text.str(), after);
+            EXPECT_EQ(text.data()[after.size()], '\0') << "no NUL after " << after.size() << " bytes";
+            EXPECT_EQ(text.ref().size(), after.size());
+        }
+    }
+}
+
+TEST(CompactString, CopiesMovesAndAssignsItsOwnText)
+{
+    for (const std::string& original : {std::string("short"), std::string(40, 'L')}) {
+        CompactString text(original);
+        CompactString copy(text);
+        EXPECT_EQ(copy.view(), original);
+        CompactString moved(std::move(copy));
+        EXPECT_EQ(moved.view(), original);
+        EXPECT_TRUE(copy.empty()); // a moved-from text is left empty
+        copy = moved;
+        EXPECT_EQ(copy.view(), original);
+        text = std::move(moved);
+        EXPECT_EQ(text.view(), original);
+        // Its own text, whole and in part.
+        text.assign(text.view());
+        EXPECT_EQ(text.view(), original);
+        text.assign(text.view().substr(1));
+        EXPECT_EQ(text.view(), original.substr(1));
+        text.clear();
+        EXPECT_EQ(text.view(), "");
+        EXPECT_EQ(*text.data(), '\0');
+    }
+}
+
+TEST(StringList, KeepsTextsBeyondTheInlineOnesAndStartsAgainAfterClear)
+{
+    TStringList list;
+    std::vector<std::string> expected;
+    for (int i = 0; i < TStringList::InlineCapacity + 3; ++i) {
+        expected.push_back(i % 2 ? std::string(20 + i, 'a' + char(i)) : IntToStr(i));
+        EXPECT_EQ(list.Add(expected.back()), i);
+    }
+    list.SetStrings(1, "one");
+    list.SetStrings(TStringList::InlineCapacity + 1, "beyond");
+    expected[1] = "one";
+    expected[TStringList::InlineCapacity + 1] = "beyond";
+    ASSERT_EQ(list.Count(), int(expected.size()));
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.Strings(i), expected[size_t(i)]);
+        EXPECT_EQ(std::string_view(list.StringView(i)), expected[size_t(i)]);
+    }
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_THROW((void)list.StringView(0), EStringListError);
+    list.Add("again");
+    EXPECT_EQ(list[0], "again");
 }
 
 TEST(StringList, PositionOutsideRaisesListError)

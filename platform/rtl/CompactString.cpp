@@ -1,0 +1,84 @@
+#include "CompactString.h"
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+// A heap text's own copy, NUL-terminated.
+char* copyToHeap(std::string_view text)
+{
+    char* buffer = new char[text.size() + 1];
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return buffer;
+}
+
+} // namespace
+
+CompactString::CompactString(std::string_view text)
+{
+    setInlineSize(0);
+    assign(text);
+}
+
+CompactString::CompactString(CompactString&& other) noexcept
+{
+    std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+    other.setInlineSize(0);
+}
+
+CompactString& CompactString::operator=(const CompactString& other)
+{
+    assign(other.view());
+    return *this;
+}
+
+CompactString& CompactString::operator=(CompactString&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+        other.setInlineSize(0);
+    }
+    return *this;
+}
+
+void CompactString::assign(std::string_view text)
+{
+    if (text.size() <= InlineCapacity) {
+        // The text may be this object's own: move it into place before the old buffer goes.
+        char copy[InlineCapacity];
+        if (!text.empty())
+            std::memcpy(copy, text.data(), text.size());
+        release();
+        std::memcpy(m_bytes, copy, text.size());
+        setInlineSize(text.size());
+        return;
+    }
+    if (text.size() >= (size_t(1) << TagShift))
+        throw std::length_error("CompactString: text too long");
+    char* buffer = copyToHeap(text); // before the old text goes, which text may be
+    release();
+    setHeap(buffer, text.size());
+}
+
+void CompactString::clear() noexcept
+{
+    release();
+    setInlineSize(0);
+}
+
+void CompactString::setHeap(char* buffer, size_t size) noexcept
+{
+    const uint64_t address = reinterpret_cast<uintptr_t>(buffer);
+    const uint64_t sizeAndTag = static_cast<uint64_t>(size) | (static_cast<uint64_t>(HeapTag) << TagShift);
+    std::memcpy(m_bytes, &address, sizeof address);
+    std::memcpy(m_bytes + 8, &sizeAndTag, sizeof sizeAndTag);
+}
+
+void CompactString::release() noexcept
+{
+    if (!isInline())
+        delete[] heapData();
+}

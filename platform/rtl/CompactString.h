@@ -1,0 +1,64 @@
+#pragma once
+
+#include "AnsiString.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// A text in 16 bytes, as a stored list row keeps its sub-items: up to 15 bytes (every generated
+// row's text below 10^6) inside the object itself, a longer text on the heap. A NUL byte always
+// follows the text, so it reads in place as an AnsiStringView.
+class CompactString {
+public:
+    CompactString() noexcept { setInlineSize(0); }
+    explicit CompactString(std::string_view text);
+    CompactString(const CompactString& other) : CompactString(other.view()) {}
+    CompactString(CompactString&& other) noexcept; // leaves other empty
+    CompactString& operator=(const CompactString& other);
+    CompactString& operator=(CompactString&& other) noexcept;
+    ~CompactString() { release(); }
+
+    // Raises std::bad_alloc (the text is then as it was) when a long text finds no room.
+    void assign(std::string_view text);
+    void clear() noexcept;
+
+    size_t size() const noexcept { return isInline() ? InlineCapacity - tag() : heapSize(); }
+    bool empty() const noexcept { return size() == 0; }
+    const char* data() const noexcept { return isInline() ? m_bytes : heapData(); }
+    std::string_view view() const noexcept { return {data(), size()}; }
+    AnsiStringView ref() const noexcept { return AnsiStringView(data(), size()); }
+    AnsiString str() const { return AnsiString(data(), size()); }
+
+private:
+    // Inline: the text, its NUL, and in the last byte 15 minus its length, so a text of 15 bytes
+    // ends in the NUL that last byte then is. Heap: the buffer's address in bytes 0-7, the length
+    // in bytes 8-14 and HeapTag in byte 15, read and written as one little-endian word.
+    static constexpr size_t InlineCapacity = sizeof(void*) * 2 - 1;
+    static constexpr unsigned char HeapTag = 0x80;
+    static constexpr int TagShift = 56;
+    static_assert(std::endian::native == std::endian::little, "the heap length shares its word with the tag");
+    static_assert(sizeof(void*) == 8);
+
+    unsigned char tag() const noexcept { return static_cast<unsigned char>(m_bytes[InlineCapacity]); }
+    bool isInline() const noexcept { return tag() != HeapTag; }
+    void setInlineSize(size_t size) noexcept
+    {
+        m_bytes[size] = '\0';
+        m_bytes[InlineCapacity] = static_cast<char>(InlineCapacity - size);
+    }
+    uint64_t word(size_t offset) const noexcept
+    {
+        uint64_t value;
+        std::memcpy(&value, m_bytes + offset, sizeof value);
+        return value;
+    }
+    const char* heapData() const noexcept { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word(0))); }
+    size_t heapSize() const noexcept { return static_cast<size_t>(word(8) & ((uint64_t(1) << TagShift) - 1)); }
+    void setHeap(char* buffer, size_t size) noexcept;
+    void release() noexcept;
+
+    char m_bytes[InlineCapacity + 1];
+};
