@@ -44,10 +44,10 @@ CompactString& CompactString::operator=(CompactString&& other) noexcept
     return *this;
 }
 
-void CompactString::assign(std::string_view text)
+void CompactString::assignOther(std::string_view text)
 {
     if (text.size() <= InlineCapacity) {
-        // The text may be this object's own: move it into place before the old buffer goes.
+        // A short text over a long one, which text may lie in: copied out before the buffer goes.
         char copy[InlineCapacity];
         if (!text.empty())
             std::memcpy(copy, text.data(), text.size());

@@ -22,7 +22,16 @@ public:
     ~CompactString() { release(); }
 
     // Raises std::bad_alloc (the text is then as it was) when a long text finds no room.
-    void assign(std::string_view text);
+    void assign(std::string_view text)
+    {
+        // A short text over a short one, the case of every fill, without a call.
+        if (text.size() <= InlineCapacity && isInline()) {
+            copyInline(text.data(), text.size());
+            setInlineSize(text.size());
+            return;
+        }
+        assignOther(text);
+    }
     void clear() noexcept;
 
     size_t size() const noexcept { return isInline() ? InlineCapacity - tag() : heapSize(); }
@@ -57,6 +66,30 @@ private:
     }
     const char* heapData() const noexcept { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word(0))); }
     size_t heapSize() const noexcept { return static_cast<size_t>(word(8) & ((uint64_t(1) << TagShift) - 1)); }
+    // Copies size <= InlineCapacity bytes to the front, in pieces of 8, 4 or 1 bytes that may
+    // overlap; everything is read before anything is written, so from may lie inside this text.
+    void copyInline(const char* from, size_t size) noexcept
+    {
+        if (size >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(m_bytes, &head, 8);
+            std::memcpy(m_bytes + size - 8, &tail, 8);
+        } else if (size >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(m_bytes, &head, 4);
+            std::memcpy(m_bytes + size - 4, &tail, 4);
+        } else if (size > 0) {
+            const char first = from[0], middle = from[size / 2], last = from[size - 1];
+            m_bytes[0] = first;
+            m_bytes[size / 2] = middle;
+            m_bytes[size - 1] = last;
+        }
+    }
+    void assignOther(std::string_view text);
     void setHeap(char* buffer, size_t size) noexcept;
     void release() noexcept;
 

@@ -36,7 +36,8 @@ TEST(StringList, AppendsAndReadsByPosition)
 TEST(CompactString, KeepsEveryTextWhateverItReplaces)
 {
     using namespace std::string_literals;
-    const std::string texts[] = {"", "7", "SubItem0_99999", "SubItem0_999999", "SubItem0_1000000",
+    const std::string texts[] = {"", "7", "ab", "abc", "abcd", "abcdefg", "abcdefgh", "SubItem0_99999",
+                                 "SubItem0_999999", "SubItem0_1000000",
                                  "a\0b"s, std::string(15, '\0'), std::string(16, '\0') + "x", std::string(3000, 'z')};
     for (const std::string& before : texts) {
         for (const std::string& after : texts) {
@@ -52,7 +53,8 @@ TEST(CompactString, KeepsEveryTextWhateverItReplaces)
 
 TEST(CompactString, CopiesMovesAndAssignsItsOwnText)
 {
-    for (const std::string& original : {std::string("short"), std::string(40, 'L')}) {
+    for (const std::string& original : {std::string("abc"), std::string("short"), std::string("twelve chars"),
+                                        std::string(40, 'L')}) {
         CompactString text(original);
         CompactString copy(text);
         EXPECT_EQ(copy.view(), original);
