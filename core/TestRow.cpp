@@ -28,13 +28,15 @@ TestRow MakeTestRow(int32_t n)
 
 void PutTestRow(TListItem& item, int32_t n)
 {
-    item.SetImageIndex(-1);
-    item.SetCaption(IntToStr(n));
-    // The sub-items are written into one buffer, the number once and each prefix in front of it,
-    // and stored from there: no AnsiString of their own.
+    // The number is written once into a buffer, behind room for a sub-item's prefix: the caption
+    // is the number alone, each sub-item its prefix put in front. Only the caption becomes an
+    // AnsiString; the sub-items are stored from the buffer.
     constexpr size_t prefixLength = 9; // "SubItemK_"
     char text[prefixLength + 11];      // and at most 11 characters of a 32-bit number
+    const char* digits = text + prefixLength;
     const char* end = std::to_chars(text + prefixLength, text + sizeof text, n).ptr;
+    item.SetImageIndex(-1);
+    item.SetCaption(AnsiString(digits, end));
     for (const char* prefix : subItemPrefixes) {
         std::memcpy(text, prefix, prefixLength);
         item.SubItems()->Add(std::string_view(text, static_cast<size_t>(end - text)));
