@@ -37,6 +37,5 @@ private:
 // no leading zeros, no digit grouping.
 AnsiString IntToStr(int32_t value);
 
-// Appends the decimal text of value to text; the fill and the owner-data rows build their texts
-// this way without a temporary.
+// Appends the decimal text of value to text, without a temporary.
 void AppendInt(AnsiString& text, int32_t value);
