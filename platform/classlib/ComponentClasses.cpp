@@ -17,7 +17,7 @@ namespace {
 
 bool readFont(TFormReader& reader, TControl& control, const TFormProperty& property)
 {
-    TFont font = control.Font();
+    TFont& font = reader.fontBeingRead(control);
     const AnsiString& name = property.Name;
     if (name == "Font.Name") {
         font.Name = reader.string(property);
@@ -44,7 +44,6 @@ bool readFont(TFormReader& reader, TControl& control, const TFormProperty& prope
     } else {
         return false;
     }
-    control.SetFont(font);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Forms.h"
 
 #include <string>
+#include <utility>
 
 // The steps in this order: references need every component, and the events come last so that no
 // handler runs while the form is half built (a spin edit's Value raises no OnChange).
@@ -28,6 +29,9 @@ void TFormReader::readProperties(TComponent& component, const AnsiString& classN
 {
     for (const TFormProperty& property : object.Properties) {
         try {
+            // Anything after a run of Font.* properties finds the font they describe set.
+            if (!property.Name.starts_with("Font."))
+                setFontRead();
             if (!read(*this, component, property))
                 RaiseReadError(property.Line, className + " has no property '" + property.Name + "'");
         } catch (const EReadError&) {
@@ -37,6 +41,23 @@ void TFormReader::readProperties(TComponent& component, const AnsiString& classN
             RaiseReadError(property.Line, property.Name + ": " + e.what());
         }
     }
+    setFontRead();
+}
+
+TFont& TFormReader::fontBeingRead(TControl& control)
+{
+    if (m_fontControl != &control) {
+        setFontRead();
+        m_font = control.Font();
+        m_fontControl = &control;
+    }
+    return m_font;
+}
+
+void TFormReader::setFontRead()
+{
+    if (TControl* control = std::exchange(m_fontControl, nullptr))
+        control->SetFont(m_font);
 }
 
 void TFormReader::createChildren(const TFormObject& object, TComponent* enclosing)

@@ -50,6 +50,11 @@ public:
     // References to components are resolved once all of them exist.
     void resolveLater(const TFormProperty& property, std::function<void(TComponent*)> apply);
 
+    // The font that a run of Font.* properties of control builds up: set on the control once, when
+    // the run ends. Each font set on a control makes it measure its text with it, and loading a
+    // face for a size or weight the form never shows is the dearest step of a form's loading.
+    TFont& fontBeingRead(TControl& control);
+
 private:
     struct PendingEvent {
         int line;
@@ -69,11 +74,14 @@ private:
     void resolveReferences();
     void checkFields(int line) const;
     void bindEvents();
+    void setFontRead();
 
     TForm& m_form;
     const TFormClass& m_formClass;
     std::vector<PendingEvent> m_events;
     std::vector<PendingReference> m_references;
+    TControl* m_fontControl = nullptr; // whose Font.* properties are being read, if any
+    TFont m_font;
 };
 
 template <class E>

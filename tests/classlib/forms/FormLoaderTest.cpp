@@ -296,6 +296,42 @@ const TFormClass& bareFormClass()
     return formClass;
 }
 
+// A run of Font.* properties is set on the control as one font when the run ends; what follows the
+// run, and what came before it, keeps its meaning.
+TEST(FormLoader, FontPropertiesTakeEffectInTheirPlace)
+{
+    struct FontCase {
+        const char* name;
+        const char* label; // the label's properties
+        int height;
+        bool bold;
+        bool parentFont;
+    };
+    const FontCase cases[] = {
+        {"a run of its own", "    Font.Height = -16\n    Font.Style = [fsBold]\n    ParentFont = False\n", -16, true,
+         false},
+        {"ParentFont after the run", "    Font.Height = -16\n    Font.Style = [fsBold]\n    ParentFont = True\n", -11,
+         false, true},
+        {"ParentFont before the run", "    ParentFont = True\n    Font.Style = [fsBold]\n", -11, true, false},
+        {"two runs, the later one wins", "    Font.Height = -20\n    Caption = 'x'\n    Font.Height = -14\n", -14,
+         false, false},
+        {"the last of two in one run", "    Font.Size = 12\n    Font.Height = -9\n", -9, false, false},
+    };
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string description = std::string("object F: TBareForm\n  Font.Height = -11\n  object L: TLabel\n")
+            + c.label + "  end\nend\n";
+        TBareForm form(nullptr);
+        LoadForm(form, bareFormClass(), description);
+        const auto* label = dynamic_cast<TLabel*>(form.FindComponent("L"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Font().Height, c.height);
+        EXPECT_EQ(label->Font().Bold, c.bold);
+        EXPECT_EQ(label->ParentFont(), c.parentFont);
+        EXPECT_EQ(label->Widget()->font().pixelSize(), -c.height) << "the widget has the font too";
+    }
+}
+
 struct FaultCase {
     const char* name;
     const char* description;
