@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextLayout>
 #include <QWidget>
 
 ListViewRowPainter::ListViewRowPainter(QWidget* widget, const QList<QIcon>& images, bool fullRowHighlight)
@@ -21,6 +22,14 @@ ListViewRowPainter::ListViewRowPainter(QWidget* widget, const QList<QIcon>& imag
     m_base.textElideMode = Qt::ElideRight;
     m_base.showDecorationSelected = fullRowHighlight;
     m_windowActive = m_base.state.testFlag(QStyle::State_Active);
+    // Fusion's drawing of an unselected cell is known exactly (and checked by the tests); any
+    // other style draws every cell itself.
+    m_drawsPlainCells = fullRowHighlight && widget->style()->name() == QLatin1String("fusion");
+    m_textMarginPx = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QPalette::ColorGroup group = !m_base.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
+                                       : m_windowActive                               ? QPalette::Normal
+                                                                                      : QPalette::Inactive;
+    m_textColour = m_base.palette.color(group, QPalette::Text);
 }
 
 void ListViewRowPainter::setSelection(bool selected, bool activeColours)
@@ -51,9 +60,95 @@ QStyleOptionViewItem ListViewRowPainter::cellOption(const QRect& rect, const Lis
     return option;
 }
 
+bool ListViewRowPainter::paintsCellItself(const ListViewCell& cell) const
+{
+    // An unselected cell of a report row: the style then draws no panel behind it, and puts the
+    // image and the text by the cell's size alone. Texts that may take more than one line go to
+    // the style.
+    if (m_selected || !m_drawsPlainCells)
+        return false;
+    for (QChar c : cell.text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    }
+    return true;
+}
+
+const ListViewRowPainter::CellGeometry& ListViewRowPainter::geometryFor(const QRect& rect, bool hasImage) const
+{
+    for (const CellGeometry& geometry : m_geometries) {
+        if (geometry.cellSize == rect.size() && geometry.hasImage == hasImage)
+            return geometry;
+    }
+    // Asked of the style once per cell size: with the text taking the whole cell beside the image,
+    // neither rectangle depends on the text.
+    QStyleOptionViewItem option = m_base;
+    option.rect = QRect(QPoint(0, 0), rect.size());
+    option.text = QStringLiteral("x");
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (hasImage) {
+        option.icon = m_images.value(0);
+        option.features |= QStyleOptionViewItem::HasDecoration;
+    }
+    QStyle* style = m_widget->style();
+    CellGeometry geometry{rect.size(), hasImage, {}, {}};
+    if (hasImage)
+        geometry.imageRect = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, m_widget);
+    geometry.textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, m_widget)
+                            .adjusted(m_textMarginPx, 0, -m_textMarginPx, 0);
+    m_geometries.push_back(geometry);
+    return m_geometries.back();
+}
+
+void ListViewRowPainter::paintPlainCell(QPainter& painter, const QRect& rect, const ListViewCell& cell,
+                                        bool hasImage) const
+{
+    const CellGeometry& geometry = geometryFor(rect, hasImage);
+    painter.save();
+    painter.setClipRect(rect);
+    if (hasImage) {
+        const QIcon::Mode mode = m_base.state.testFlag(QStyle::State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+        m_images[cell.imageIndex].paint(&painter, geometry.imageRect.translated(rect.topLeft()),
+                                        m_base.decorationAlignment, mode, QIcon::Off);
+    }
+    if (!cell.text.isEmpty()) {
+        // One layout of the text: drawn as it is when it fits, elided on the right when not, at the
+        // place the style's own drawing puts it.
+        const QRect textRect = geometry.textRect.translated(rect.topLeft());
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(m_base.direction);
+        option.setAlignment(QStyle::visualAlignment(m_base.direction, m_base.displayAlignment));
+        QTextLayout layout(cell.text, m_base.font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(textRect.width());
+        layout.endLayout();
+        if (line.naturalTextWidth() > textRect.width()) {
+            const QString elided = QFontMetrics(m_base.font).elidedText(cell.text, Qt::ElideRight, textRect.width());
+            layout.setText(elided);
+            layout.beginLayout();
+            line = layout.createLine();
+            line.setLineWidth(textRect.width());
+            layout.endLayout();
+        }
+        const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, m_base.displayAlignment,
+                                                     layout.boundingRect().size().toSize(), textRect);
+        painter.setPen(m_textColour);
+        layout.draw(&painter, QPointF(textRect.x(), layoutRect.top()));
+    }
+    painter.restore();
+}
+
 void ListViewRowPainter::paintCell(QPainter& painter, const QRect& rect, const ListViewCell& cell, int column,
                                    int columns) const
 {
+    if (paintsCellItself(cell)) {
+        paintPlainCell(painter, rect, cell, column == 0 && cell.imageIndex >= 0 && cell.imageIndex < m_images.size());
+        return;
+    }
     QStyleOptionViewItem option = cellOption(rect, cell, column);
     if (columns == 1)
         option.viewItemPosition = QStyleOptionViewItem::OnlyOne;

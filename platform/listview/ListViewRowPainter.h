@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStyleOptionViewItem>
 
+#include <vector>
+
 class QPainter;
 class QWidget;
 
@@ -13,6 +15,8 @@ class QWidget;
 // other item view in that style: PE_PanelItemViewRow behind a report row, CE_ItemViewItem for each cell
 // (text elided on the right, the small image in front of a caption), PE_FrameFocusRect around
 // the focused row. It only draws; which cells to ask for is the control's business.
+// Under Fusion an unselected report cell is drawn here instead, to the same pixels: the style lays
+// each text out three times (its size, its elision, its drawing), this painter once.
 class ListViewRowPainter {
 public:
     static constexpr int kImagePx = 16;
@@ -34,11 +38,27 @@ public:
     QRect captionTextRect(const QRect& cellRect, const ListViewCell& cell) const;
 
 private:
+    // Where the style puts a cell's image and text, relative to the cell's top left; the same for
+    // every cell of one size, with or without an image.
+    struct CellGeometry {
+        QSize cellSize;
+        bool hasImage;
+        QRect imageRect;
+        QRect textRect; // inside the text margins
+    };
+
     QStyleOptionViewItem cellOption(const QRect& rect, const ListViewCell& cell, int column) const;
+    bool paintsCellItself(const ListViewCell& cell) const;
+    const CellGeometry& geometryFor(const QRect& rect, bool hasImage) const;
+    void paintPlainCell(QPainter& painter, const QRect& rect, const ListViewCell& cell, bool hasImage) const;
 
     QWidget* m_widget;
     const QList<QIcon>& m_images;
     QStyleOptionViewItem m_base;
     bool m_windowActive = false;
     bool m_selected = false;
+    bool m_drawsPlainCells = false; // unselected cells drawn here as the style would, faster
+    int m_textMarginPx = 0;
+    QColor m_textColour;
+    mutable std::vector<CellGeometry> m_geometries;
 };

@@ -1,0 +1,74 @@
+// The row painter draws unselected report cells itself, faster than through the style: what it
+// draws must be what the style draws. The same cells are painted once with Fusion, where the
+// painter draws them, and once with a proxy of Fusion, where the style does.
+
+#include "ListViewRowPainter.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct CellCase {
+    const char* what;
+    QString text;
+    int imageIndex;
+    int widthPx;
+    bool enabled = true;
+};
+
+QImage paintCell(QStyle* style, const CellCase& c, const QList<QIcon>& images)
+{
+    QWidget widget;
+    widget.setStyle(style);
+    widget.setEnabled(c.enabled);
+    widget.resize(c.widthPx, 20);
+    QImage image(c.widthPx, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ListViewRowPainter rowPainter(&widget, images, true);
+    rowPainter.setSelection(false, true);
+    rowPainter.paintCell(painter, QRect(0, 0, c.widthPx, 20), ListViewCell{c.text, c.imageIndex}, 0, 4);
+    painter.end();
+    return image;
+}
+
+TEST(ListViewRowPainterTest, PlainCellsLookAsTheStyleDrawsThem)
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("fusion"));
+    ASSERT_TRUE(fusion) << "no Fusion style";
+    QProxyStyle styleDrawn(QStyleFactory::create("fusion")); // owns its base
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    const QList<QIcon> images{QIcon(red), QIcon(blue)};
+    const CellCase cases[] = {
+        {"a number", "12", -1, 50},
+        {"a sub-item that is elided", "SubItem0_123456", -1, 50},
+        {"one that just fits", "Sub", -1, 30},
+        {"empty", "", -1, 50},
+        {"an image and a caption", "7", 1, 50},
+        {"an image and an elided caption", "2147483647", 0, 50},
+        {"an image in a cell too narrow for it", "1", 0, 12},
+        {"beyond Latin", QString::fromUtf8("zw\xc3\xb6lf \xe6\x97\xa5\xe6\x9c\xac"), -1, 80},
+        {"right to left", QString::fromUtf8("\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a \xd9\x86\xd8\xb5"), -1, 50},
+        {"mixed directions, elided", QString::fromUtf8("abc \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a def ghi"), -1, 45},
+        {"wide letters", "WWWWWWWW", -1, 50},
+        {"disabled", "SubItem1_9", 0, 70, false},
+    };
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(paintCell(fusion.get(), c, images), paintCell(&styleDrawn, c, images));
+    }
+}
+
+} // namespace
