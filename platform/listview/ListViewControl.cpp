@@ -9,6 +9,7 @@
 #include "PixelArtIcon.h"
 
 #include <QHeaderView>
+#include <QMetaMethod>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -118,11 +119,27 @@ void ListViewControl::setItemCount(int count, CountRepaint repaint)
             || horizontalScrollBar()->value() > layout.horizontalRange().maximum)
             d->updateScrollBars();
     }
-    if (repaint == CountRepaint::ChangedRows)
-        d->invalidateRange(std::min(oldCount, count), std::max(oldCount, count));
-    else
+    if (repaint == CountRepaint::All)
         invalidateAll();
-    emit itemCountChanged(count);
+    else if (!(count > oldCount && d->isReport() && d->isBelowReportView(oldCount)))
+        d->invalidateRange(std::min(oldCount, count), std::max(oldCount, count));
+    if (d->countChangeConnections > 0)
+        emit itemCountChanged(count);
+}
+
+// Both may run with a lock of QObject's held: they only count, and call back into nothing.
+void ListViewControl::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&ListViewControl::itemCountChanged))
+        ++d->countChangeConnections;
+}
+
+void ListViewControl::disconnectNotify(const QMetaMethod& signal)
+{
+    // One call may stand for several connections, or (an invalid signal) for all of them: the
+    // count then stays too high, and the signal goes to nobody for a while, which is harmless.
+    if (signal == QMetaMethod::fromSignal(&ListViewControl::itemCountChanged) && d->countChangeConnections > 0)
+        --d->countChangeConnections;
 }
 
 void ListViewControl::setItemCountHint(int count)
@@ -525,6 +542,18 @@ void ListViewControl::Private::updateScrollBars()
 }
 
 // ---- Private: repainting, selection, announcements --------------------------------------------------
+
+bool ListViewControl::Private::isBelowReportView(int row)
+{
+    const int viewportHeightPx = q->viewport()->height();
+    if (viewportHeightPx != rowsInViewForHeightPx || geometry.rowHeightPx != rowsInViewForRowHeightPx) {
+        rowsInViewForHeightPx = viewportHeightPx;
+        rowsInViewForRowHeightPx = geometry.rowHeightPx;
+        geometry.viewportSizePx = q->viewport()->size();
+        rowsInView = reportLayout.rowsInViewCeil();
+    }
+    return qint64(row) >= qint64(q->verticalScrollBar()->value()) + rowsInView;
+}
 
 void ListViewControl::Private::invalidateRange(int first, int end)
 {

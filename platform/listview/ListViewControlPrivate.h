@@ -44,6 +44,9 @@ struct ListViewControl::Private {
 
     // Repainting; all of it is skipped while redraw is suspended, which repaints all on resume.
     void invalidateRange(int first, int end);
+    // Whether row and every row after it lie below a report view, worked out without the layout:
+    // a fill asks once per appended row.
+    bool isBelowReportView(int row);
     void invalidateRowArea(int row) { invalidateRange(row, row + 1); }
     void invalidateFocusRows();
 
@@ -86,6 +89,15 @@ struct ListViewControl::Private {
     int currentRow = -1;
     int suspendDepth = 0;
     bool hideSelection = true;
+
+    // rowsInViewCeil of the report layout for the viewport height and row height it was worked
+    // out for; a fill reads it once per appended row.
+    int rowsInViewForHeightPx = -1;
+    int rowsInViewForRowHeightPx = -1;
+    int rowsInView = 0;
+    // Connections to itemCountChanged, never fewer than there are: a fill would emit it once per
+    // appended row to nobody.
+    int countChangeConnections = 0;
 
     bool scrollBarsDirty = false;
     bool scrollBarsFlushPosted = false;

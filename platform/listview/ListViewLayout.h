@@ -82,10 +82,11 @@ public:
     // count): first to the edge of the rows wholly in view, from there one page on. -1 when empty.
     int pageTarget(int current, bool up) const;
 
-protected:
-    const ListViewGeometry& geometry() const { return m_geometry; }
     // The rows partly in view in one column of rowHeightPx rows: ceil(height / rowHeightPx).
     int rowsInViewCeil() const;
+
+protected:
+    const ListViewGeometry& geometry() const { return m_geometry; }
     // The top row and one past the last of the rows rows from it, cut to the list.
     std::pair<int, int> rowsFromTop(qint64 rows) const;
     // For scrolling in whole places (rows or columns), whole of them in view from first on: the

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -204,6 +205,37 @@ TEST_F(ListViewPaintTest, FillRowByRowPaintsEachRowInViewOnce)
     EXPECT_EQ(source.captionRows(), rowRange(0, rowsInViewCeil()));
     const int whole = control->viewport()->height() / control->rowHeightPx();
     EXPECT_EQ(control->verticalScrollBar()->maximum(), 1000 - whole);
+}
+
+// Appended rows are found below the view without the layout: rows that a scrolled or enlarged
+// view shows must still be repainted, and a count listener connected late still hears every change.
+TEST_F(ListViewPaintTest, RowsAppendedIntoAScrolledOrEnlargedViewArePainted)
+{
+    showWholeRows(5);
+    control->setItemCount(100);
+    control->scrollToRow(99);
+    runPendingPaints();
+    ASSERT_EQ(control->topRow(), 95);
+    source.clear();
+    QSignalSpy counts(control, &ListViewControl::itemCountChanged);
+    auto painted = [&](int row) {
+        runPendingPaints();
+        const Rows rows = source.captionRows();
+        source.clear();
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    // The half row below the last whole one.
+    control->setItemCount(101, ListViewControl::CountRepaint::ChangedRows);
+    EXPECT_TRUE(painted(100));
+    control->setItemCount(102, ListViewControl::CountRepaint::ChangedRows);
+    EXPECT_FALSE(painted(101)) << "row 101 is below the view";
+
+    // Three rows more in view: the top row moves up to keep the end in view, and 102 shows.
+    showWholeRows(8);
+    ASSERT_EQ(control->topRow(), 94);
+    control->setItemCount(103, ListViewControl::CountRepaint::ChangedRows);
+    EXPECT_TRUE(painted(102));
+    EXPECT_EQ(counts.size(), 3);
 }
 
 TEST_F(ListViewPaintTest, DeferredScrollBarRangeIsRightWhenLookedAt)
