@@ -212,7 +212,8 @@ private:
 // ---- TListView ------------------------------------------------------------------------------
 
 TListView::TListView(TComponent* owner)
-    : TWinControl(owner, new ListViewControl)
+    // Made with the font TControl gives it next: it measures no other.
+    : TWinControl(owner, new ListViewControl(TFont().ToQFont()))
     , m_control(static_cast<ListViewControl*>(Widget()))
     , m_source(std::make_unique<Source>(this))
     , m_items(this)

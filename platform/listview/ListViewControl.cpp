@@ -38,10 +38,19 @@ constexpr int kMaxScrollBarPasses = 4;
 
 // ---- ListViewControl --------------------------------------------------------------------------
 
-ListViewControl::ListViewControl(QWidget* parent) : QAbstractScrollArea(parent), d(std::make_unique<Private>(this))
+ListViewControl::ListViewControl(QWidget* parent) : ListViewControl(nullptr, parent) {}
+
+ListViewControl::ListViewControl(const QFont& font, QWidget* parent) : ListViewControl(&font, parent) {}
+
+ListViewControl::ListViewControl(const QFont* font, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , d(std::make_unique<Private>(this))
 {
     d->headerModel = new ListViewHeaderModel(this);
     d->header = new ListViewHeader(this);
+    // Before anything is measured; the header inherits it.
+    if (font)
+        setFont(*font);
     d->header->setModel(d->headerModel);
     d->header->setSectionsClickable(true);
     d->header->setSectionsMovable(false);

@@ -4,6 +4,7 @@
 #include "ListViewSource.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 
@@ -31,6 +32,9 @@ public:
     enum class CountRepaint { All, ChangedRows };
 
     explicit ListViewControl(QWidget* parent = nullptr);
+    // With its font from the start: the control measures its rows with that font only, and never
+    // loads the application's font for them.
+    explicit ListViewControl(const QFont& font, QWidget* parent = nullptr);
     ~ListViewControl() override;
 
     // The source is not owned; it must outlive the control or be replaced first.
@@ -157,6 +161,9 @@ protected:
 private:
     friend class ListViewEditing;
     struct Private;
+
+    ListViewControl(const QFont* font, QWidget* parent);
+
     std::unique_ptr<Private> d;
     BackLinks m_backLinks; // goes before d
 };

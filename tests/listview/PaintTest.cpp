@@ -238,6 +238,19 @@ TEST_F(ListViewPaintTest, RowsAppendedIntoAScrolledOrEnlargedViewArePainted)
     EXPECT_EQ(counts.size(), 3);
 }
 
+TEST(ListViewControlFont, MadeWithAFontItMeasuresItsRowsAsWhenGivenItLater)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(23);
+    ListViewControl madeWith(font);
+    ListViewControl givenLater;
+    givenLater.setFont(font);
+    EXPECT_EQ(madeWith.font(), font);
+    EXPECT_EQ(madeWith.header()->font(), font);
+    EXPECT_EQ(madeWith.rowHeightPx(), givenLater.rowHeightPx());
+    EXPECT_GT(madeWith.rowHeightPx(), ListViewControl().rowHeightPx()) << "a bigger font than the default";
+}
+
 TEST_F(ListViewPaintTest, DeferredScrollBarRangeIsRightWhenLookedAt)
 {
     const int whole = control->viewport()->height() / control->rowHeightPx();
