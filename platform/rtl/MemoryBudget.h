@@ -29,7 +29,7 @@ constexpr uint64_t kMemoryReserveBaseBytes = uint64_t(128) << 20;
 // What may still be taken, in bytes: the least of what each limit leaves (the address space and the
 // data segment with the heap's free memory counted as room), each less a reserve of
 // kMemoryReserveBaseBytes plus an eighth of that limit (of MemTotal for the available memory).
-// The eighth covers sorting the rows afterwards (12 bytes a row, against about 150 or more stored)
+// The eighth covers sorting the rows afterwards (12 bytes a row, against 136 or more stored)
 // and, for physical memory, keeps the rest of the desktop out of swap. 0 when a reserve takes it
 // all; UINT64_MAX when nothing is known.
 uint64_t MemoryHeadroomBytes(const MemoryFigures& figures);
