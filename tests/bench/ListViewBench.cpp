@@ -1,5 +1,6 @@
 // The class library's list view: stored fill, owner-data count and scrolling, custom sort, memory.
 #include "BenchSupport.h"
+#include "Measure.h"
 
 #include "Collate.h"
 #include "FormListView.h"
@@ -25,27 +26,20 @@ namespace {
 // from the event loop is outside it, in the counter paint_ms.
 void BM_StoredFill(benchmark::State& state)
 {
-    const int rows = static_cast<int>(state.range(0));
     auto lv = makeShownFormListView(false);
     TListItems* items = lv->Items();
-    // Every timed fill deletes as many rows as it appends, the first one too.
-    for (int n = 0; n < rows; ++n)
-        PutTestRow(*items->Add(), n);
-    QCoreApplication::processEvents();
-    PaintClock paint;
     std::chrono::steady_clock::duration clearing{};
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        items->Clear();
-        clearing += std::chrono::steady_clock::now() - start;
-        for (int n = 0; n < rows; ++n)
-            PutTestRow(*items->Add(), n);
-        state.PauseTiming();
-        paint.runPendingPaints();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * rows);
-    state.counters["paint_ms"] = paint.averageMs(state.iterations());
+    MeasureRefill(
+        state,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            items->Clear();
+            clearing += std::chrono::steady_clock::now() - start;
+        },
+        [&](int rows) {
+            for (int n = 0; n < rows; ++n)
+                PutTestRow(*items->Add(), n);
+        });
     // The deletion of the previous rows, inside the time.
     state.counters["clear_ms"] = std::chrono::duration<double, std::milli>(clearing).count() / state.iterations();
 }
@@ -54,22 +48,12 @@ BENCHMARK(BM_StoredFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark:
 // Heap taken per stored row: the item, its texts and the list's pointer to it.
 void BM_StoredRowMemory(benchmark::State& state)
 {
-    const int rows = static_cast<int>(state.range(0));
-    double bytesPerRow = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto lv = makeShownFormListView(false);
-        const size_t before = HeapBytesInUse();
-        state.ResumeTiming();
-        for (int n = 0; n < rows; ++n)
-            PutTestRow(*lv->Items()->Add(), n);
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        bytesPerRow = static_cast<double>(HeapBytesInUse() - before) / rows;
-        lv.reset();
-        state.ResumeTiming();
-    }
-    state.counters["bytes_per_row"] = bytesPerRow;
+    MeasureRowMemory(
+        state, [] { return makeShownFormListView(false); },
+        [](TListView& lv, int rows) {
+            for (int n = 0; n < rows; ++n)
+                PutTestRow(*lv.Items()->Add(), n);
+        });
 }
 BENCHMARK(BM_StoredRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -108,13 +92,7 @@ void BM_OwnerDataCount(benchmark::State& state)
     state.counters["ondata_calls_per_paint"] = static_cast<double>(list.dataCalls) / state.iterations();
     state.counters["heap_bytes_added"] = static_cast<double>(HeapBytesInUse()) - static_cast<double>(before);
 }
-// The counts of the comparison with QTableView (BM_QTableViewOwnerDataCount).
-void ownerDataCounts(benchmark::internal::Benchmark* benchmark)
-{
-    for (int count : {10000, 1000000, 20000000, 100000000, INT_MAX})
-        benchmark->Arg(count);
-}
-BENCHMARK(BM_OwnerDataCount)->Apply(ownerDataCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnerDataCount)->Apply(OwnerDataCounts)->Unit(benchmark::kMillisecond);
 
 void BM_OwnerDataScrollToEnd(benchmark::State& state)
 {
@@ -137,7 +115,7 @@ void BM_OwnerDataScrollToEnd(benchmark::State& state)
         state.SkipWithError("the last row is not in view");
     state.counters["ondata_calls_per_paint"] = static_cast<double>(calls) / state.iterations();
 }
-BENCHMARK(BM_OwnerDataScrollToEnd)->Apply(ownerDataCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnerDataScrollToEnd)->Apply(OwnerDataCounts)->Unit(benchmark::kMillisecond);
 
 // One repaint of the whole viewport, the count unchanged: the cost of the visible rows' texts and
 // their layout. The peer is BM_QTableViewPaint.

@@ -1,5 +1,6 @@
 // What the list view is measured against: the bare cost of the texts, and Qt's own tree widget.
 #include "BenchSupport.h"
+#include "Measure.h"
 #include "TestRow.h"
 
 #include <QCoreApplication>
@@ -86,42 +87,17 @@ struct ShownTree {
 // after the fill (the tree's deferred item layout and the paint) is outside the time, in paint_ms.
 void BM_QTreeWidgetFill(benchmark::State& state)
 {
-    const int rows = static_cast<int>(state.range(0));
     ShownTree shown;
-    // Every timed fill clears as many rows as it adds, the first one too.
-    shown.fill(rows);
-    QCoreApplication::processEvents();
-    PaintClock paint;
-    for (auto _ : state) {
-        shown.tree.clear();
-        shown.fill(rows);
-        state.PauseTiming();
-        paint.runPendingPaints();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * rows);
-    state.counters["paint_ms"] = paint.averageMs(state.iterations());
+    MeasureRefill(
+        state, [&] { shown.tree.clear(); }, [&](int rows) { shown.fill(rows); });
 }
 BENCHMARK(BM_QTreeWidgetFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Heap taken per row by a shown QTreeWidget: the item, its texts and the tree's bookkeeping.
 void BM_QTreeWidgetRowMemory(benchmark::State& state)
 {
-    const int rows = static_cast<int>(state.range(0));
-    double bytesPerRow = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto shown = std::make_unique<ShownTree>();
-        const size_t before = HeapBytesInUse();
-        state.ResumeTiming();
-        shown->fill(rows);
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        bytesPerRow = static_cast<double>(HeapBytesInUse() - before) / rows;
-        shown.reset();
-        state.ResumeTiming();
-    }
-    state.counters["bytes_per_row"] = bytesPerRow;
+    MeasureRowMemory(
+        state, [] { return std::make_unique<ShownTree>(); }, [](ShownTree& shown, int rows) { shown.fill(rows); });
 }
 BENCHMARK(BM_QTreeWidgetRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -128,6 +128,18 @@ std::unique_ptr<PrivateXServer> PrivateXServer::start(std::string& whyNot)
     return server;
 }
 
+std::unique_ptr<PrivateXServer> PrivateXServer::startOrSkip(benchmark::State& state)
+{
+    std::string whyNot;
+    auto server = start(whyNot);
+    if (!server) {
+        state.SkipWithError(("skipped: " + whyNot).c_str());
+        for (auto _ : state) {
+        }
+    }
+    return server;
+}
+
 PrivateXServer::~PrivateXServer()
 {
     if (m_connection)

@@ -2,6 +2,8 @@
 
 #include "ChildProcess.h"
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +14,9 @@ class PrivateXServer {
 public:
     // Null, with the reason in whyNot, when Xvfb is not installed or does not start.
     static std::unique_ptr<PrivateXServer> start(std::string& whyNot);
+    // The same for a benchmark: null when there is none, the benchmark then marked skipped with
+    // the reason.
+    static std::unique_ptr<PrivateXServer> startOrSkip(benchmark::State& state);
     ~PrivateXServer();
 
     const std::string& displayName() const { return m_displayName; }

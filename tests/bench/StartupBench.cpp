@@ -50,14 +50,9 @@ double startToWindowSeconds(PrivateXServer& server, const std::string& program, 
 // the timed starts, with the fastest and slowest as counters.
 void measureStartToWindow(benchmark::State& state, const std::string& program)
 {
-    std::string whyNot;
-    auto server = PrivateXServer::start(whyNot);
-    if (!server) {
-        state.SkipWithError(("skipped: " + whyNot).c_str());
-        for (auto _ : state) {
-        }
+    auto server = PrivateXServer::startOrSkip(state);
+    if (!server)
         return;
-    }
     std::string error;
     std::vector<double> times;
     for (auto _ : state) {

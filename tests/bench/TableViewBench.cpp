@@ -2,6 +2,7 @@
 // QStandardItemModel for stored rows, and over a model that builds each cell on request.
 #include "BenchSupport.h"
 #include "ChildProcess.h"
+#include "Measure.h"
 #include "PeerProcess.h"
 #include "TestRow.h"
 #include "TestRowTableModel.h"
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <string>
 
 namespace {
@@ -47,42 +47,18 @@ struct ShownStandardModel {
 // As in BM_StoredFill, the event loop's pass after the fill is outside the time, in paint_ms.
 void BM_QStandardItemModelFill(benchmark::State& state)
 {
-    const int rows = static_cast<int>(state.range(0));
     ShownStandardModel shown;
-    // Every timed fill clears as many rows as it adds, the first one too.
-    shown.fill(rows);
-    QCoreApplication::processEvents();
-    PaintClock paint;
-    for (auto _ : state) {
-        shown.model.removeRows(0, shown.model.rowCount());
-        shown.fill(rows);
-        state.PauseTiming();
-        paint.runPendingPaints();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * rows);
-    state.counters["paint_ms"] = paint.averageMs(state.iterations());
+    MeasureRefill(
+        state, [&] { shown.model.removeRows(0, shown.model.rowCount()); }, [&](int rows) { shown.fill(rows); });
 }
 BENCHMARK(BM_QStandardItemModelFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Heap taken per row: the four items, their texts and the model's bookkeeping.
 void BM_QStandardItemModelRowMemory(benchmark::State& state)
 {
-    const int rows = static_cast<int>(state.range(0));
-    double bytesPerRow = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto shown = std::make_unique<ShownStandardModel>();
-        const size_t before = HeapBytesInUse();
-        state.ResumeTiming();
-        shown->fill(rows);
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        bytesPerRow = static_cast<double>(HeapBytesInUse() - before) / rows;
-        shown.reset();
-        state.ResumeTiming();
-    }
-    state.counters["bytes_per_row"] = bytesPerRow;
+    MeasureRowMemory(
+        state, [] { return std::make_unique<ShownStandardModel>(); },
+        [](ShownStandardModel& shown, int rows) { shown.fill(rows); });
 }
 BENCHMARK(BM_QStandardItemModelRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -114,11 +90,7 @@ void BM_QTableViewOwnerDataCount(benchmark::State& state)
                        EnvironmentWith({}, {"QT_QPA_PLATFORM=offscreen"}), count);
 }
 BENCHMARK(BM_QTableViewOwnerDataCount)
-    ->Arg(10000)
-    ->Arg(1000000)
-    ->Arg(20000000)
-    ->Arg(100000000)
-    ->Arg(INT_MAX)
+    ->Apply(OwnerDataCounts)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
