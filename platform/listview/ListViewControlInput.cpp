@@ -32,17 +32,13 @@ void ListViewControl::mousePressEvent(QMouseEvent* event)
 
 void ListViewControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    guardListViewEvent(this, [&] {
-        event->accept();
-    });
+    event->accept();
 }
 
+// The second press of a double-click selects and focuses as the first did.
 void ListViewControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    guardListViewEvent(this, [&] {
-        d->pressAt(event->position().toPoint(), event->button());
-        event->accept();
-    });
+    mousePressEvent(event);
 }
 
 void ListViewControl::wheelEvent(QWheelEvent* event)

@@ -6,6 +6,7 @@
 #include "ListView.h"
 #include "ListViewControl.h"
 #include "RecordingSource.h"
+#include "ShownMainForm.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 #include "mainUnit.h"
@@ -21,61 +22,15 @@
 #include <vector>
 
 // The real main form, created as the program creates it and shown; exceptions from handlers are
-// collected instead of shown.
-class MainFormTest : public testing::Test {
+// collected instead of shown, and a test ends with none left unexpected.
+class MainFormTest : public testing::Test, public ShownMainForm {
 protected:
-    void SetUp() override
-    {
-        Application->Initialize();
-        Application->OnException = [this](TObject*, const Exception& E) { errors.push_back(E.Message()); };
-        Application->CreateForm(frmMain);
-        form = frmMain;
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
-        form->Widget()->activateWindow();
-        QApplication::setActiveWindow(form->Widget());
-        QApplication::processEvents();
-    }
+    void SetUp() override { ASSERT_TRUE(show()); }
 
     void TearDown() override
     {
         EXPECT_TRUE(errors.empty()) << errors.front();
-        delete frmMain;
-        frmMain = nullptr;
-        Application->OnException = nullptr;
-    }
-
-    ListViewControl* left() const { return form->ListView1->Control(); }
-    ListViewControl* right() const { return form->ListView2->Control(); }
-
-    // Replaces the whole text of a spin edit by typing, as a user does after selecting it.
-    static void typeInto(TCSpinEdit* spinEdit, const QString& text)
-    {
-        spinEdit->Editor()->setFocus();
-        spinEdit->Editor()->selectAll();
-        QTest::keyClicks(spinEdit->Editor(), text);
-    }
-
-    // Replaces the whole text at once, as pasting does: typing could not give a text such as "-5",
-    // as the "-" alone would already be replaced by "0".
-    static void pasteInto(TCSpinEdit* spinEdit, const QString& text)
-    {
-        spinEdit->Editor()->setFocus();
-        spinEdit->Editor()->selectAll();
-        spinEdit->Editor()->insert(text);
-    }
-
-    void populate(const QString& count)
-    {
-        pasteInto(form->CSpinEdit1, count);
-        QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
-    }
-
-    void clickHeader(ListViewControl* control, int column)
-    {
-        QHeaderView* header = control->header();
-        const QPoint center(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, center);
+        close();
     }
 
     std::vector<int> columnImages(TListView* listView)
@@ -95,7 +50,4 @@ protected:
         }
         return texts;
     }
-
-    TfrmMain* form = nullptr;
-    std::vector<AnsiString> errors;
 };

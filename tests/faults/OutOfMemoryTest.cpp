@@ -6,6 +6,7 @@
 // LVBENCH_FAULTS_VERBOSE=1 prints the number of failure points tried per action.
 
 #include "FailureInjection.h"
+#include "ShownMainForm.h"
 
 #include "Application.h"
 #include "ListView.h"
@@ -41,52 +42,16 @@ bool verbose()
 }
 
 // The whole main form, made afresh for each run, as the program makes it.
-class Window {
+class Window : public ShownMainForm {
 public:
-    Window()
-    {
-        Application->Initialize();
-        Application->OnException = [this](TObject*, const Exception& E) { errors.push_back(E.Message()); };
-        Application->CreateForm(frmMain);
-        form = frmMain;
-        form->Show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
-        form->Widget()->activateWindow();
-        QApplication::setActiveWindow(form->Widget());
-        QApplication::processEvents();
-    }
-    ~Window()
-    {
-        delete frmMain;
-        frmMain = nullptr;
-        Application->OnException = nullptr;
-    }
+    Window() { EXPECT_TRUE(show()); }
 
-    ListViewControl* left() const { return form->ListView1->Control(); }
-    ListViewControl* right() const { return form->ListView2->Control(); }
-
-    void setCount(const QString& count)
-    {
-        form->CSpinEdit1->Editor()->setFocus();
-        form->CSpinEdit1->Editor()->selectAll();
-        form->CSpinEdit1->Editor()->insert(count);
-    }
+    void setCount(const QString& count) { pasteInto(form->CSpinEdit1, count); }
     void populate(const QString& count)
     {
-        setCount(count);
-        QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
+        ShownMainForm::populate(count);
         QApplication::processEvents();
     }
-    void clickHeader(ListViewControl* control, int column)
-    {
-        QHeaderView* header = control->header();
-        const QPoint center(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                            header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, center);
-    }
-
-    TfrmMain* form = nullptr;
-    std::vector<AnsiString> errors;
 };
 
 // The generated row number of a whole test row (caption n, image -1, sub-items SubItem0_n to
