@@ -138,7 +138,7 @@ static void rowsInView(long* shown, long* last)
     }
 }
 
-/* A new count is a new model: GTK 4.8 handles an items-changed signal of n added rows in O(n), 90 s
+/* A new count is a new model: GTK 4.8 handles an items-changed signal of n added rows in O(n), 55 s
  * for 100,000,000 rows here, while a model of any count is taken at once. */
 static void setCount(guint count)
 {
