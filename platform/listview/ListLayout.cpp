@@ -50,7 +50,7 @@ int ListLayout::maxFirstColumn() const
 
 int ListLayout::firstColumn() const
 {
-    return std::clamp(geometry().listFirstColumn, 0, maxFirstColumn());
+    return std::clamp(geometry().scroll.horizontal, 0, maxFirstColumn());
 }
 
 ListViewScrollRange ListLayout::verticalRange() const

@@ -10,13 +10,9 @@
 
 #include <QHeaderView>
 #include <QMetaMethod>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QScrollBar>
-#include <QVarLengthArray>
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -112,7 +108,7 @@ void ListViewControl::setItemCount(int count, CountRepaint repaint)
     }
     d->geometry.itemCount = count;
     if (QAccessible::isActive())
-        d->announceCountChange(oldCount);
+        d->countAnnouncer.countChanged(oldCount);
     if (count < oldCount) {
         d->editing.rowsRemovedFrom(count);
         if (d->selectedRow >= count)
@@ -123,7 +119,8 @@ void ListViewControl::setItemCount(int count, CountRepaint repaint)
     d->markScrollBarsDirty();
     if (count < oldCount) {
         // Too few rows left below the top row: scroll up now (which repaints the view).
-        const ListViewLayout& layout = d->layoutFromScrollBars();
+        d->measureViewport();
+        const ListViewLayout& layout = d->layout();
         if (verticalScrollBar()->value() > layout.verticalRange().maximum
             || horizontalScrollBar()->value() > layout.horizontalRange().maximum)
             d->updateScrollBars();
@@ -244,6 +241,11 @@ const QList<QPixmap>& ListViewControl::smallImages() const
     return d->smallImages;
 }
 
+const QList<QIcon>& ListViewControl::smallIcons(Badge<ListViewEditing>) const
+{
+    return d->smallIcons;
+}
+
 int ListViewControl::selectedRow() const
 {
     return d->selectedRow;
@@ -267,7 +269,8 @@ void ListViewControl::setCurrentRow(int row)
 int ListViewControl::topRow() const
 {
     d->ensureScrollBars();
-    return d->layoutFromScrollBars().topRow();
+    d->measureViewport();
+    return d->layout().topRow();
 }
 
 void ListViewControl::scrollToRow(int row)
@@ -275,7 +278,8 @@ void ListViewControl::scrollToRow(int row)
     if (!d->isRow(row))
         return;
     d->ensureScrollBars();
-    const ListViewScrollValues values = d->layoutFromScrollBars().scrollValuesFor(row);
+    d->measureViewport();
+    const ListViewScrollValues values = d->layout().scrollValuesFor(row);
     verticalScrollBar()->setValue(values.vertical);
     horizontalScrollBar()->setValue(values.horizontal);
 }
@@ -293,25 +297,29 @@ int ListViewControl::listColumnWidthPx() const
 QRect ListViewControl::rowRect(int row) const
 {
     d->ensureScrollBars();
-    return d->layoutFromScrollBars().rowRect(row);
+    d->measureViewport();
+    return d->layout().rowRect(row);
 }
 
 QRect ListViewControl::cellRect(int row, int column) const
 {
     d->ensureScrollBars();
-    return d->layoutFromScrollBars().cellRect(row, column);
+    d->measureViewport();
+    return d->layout().cellRect(row, column);
 }
 
 int ListViewControl::rowAt(const QPoint& viewportPos) const
 {
     d->ensureScrollBars();
-    return d->layoutFromScrollBars().rowAt(viewportPos);
+    d->measureViewport();
+    return d->layout().rowAt(viewportPos);
 }
 
 std::pair<int, int> ListViewControl::visibleRows() const
 {
     d->ensureScrollBars();
-    return d->layoutFromScrollBars().visibleRows();
+    d->measureViewport();
+    return d->layout().visibleRows();
 }
 
 ListViewCell ListViewControl::cell(int row, int column) const
@@ -364,33 +372,7 @@ void ListViewControl::setReadOnly(bool readOnly)
     d->editing.setReadOnly(readOnly);
 }
 
-// ---- events: painting, size, scrolling ----------------------------------------------------------
-
-void ListViewControl::paintEvent(QPaintEvent* event)
-{
-    // A row whose cells fail (memory running out, a source that throws) is drawn without texts and
-    // the paint goes on; the first failure goes to the source once the painter has ended.
-    std::exception_ptr failure;
-    guardListViewEvent(this, [&] {
-        if (d->suspendDepth > 0 || !d->source)
-            return;
-        const ListViewLayout& layout = d->layoutFromScrollBars();
-        const auto [first, end] = layout.visibleRows();
-        if (first >= end)
-            return;
-        QPainter painter(viewport());
-        const QRegion& region = event->region();
-        ListViewRowPainter rowPainter(this, d->smallIcons, d->isReport());
-        // Only the rows in view, and of those only the ones the region touches.
-        for (int row = first; row < end; ++row) {
-            const QRect rect = layout.rowRect(row);
-            if (!rect.isEmpty() && region.intersects(rect))
-                d->paintRow(painter, rowPainter, row, rect, region, failure);
-        }
-    });
-    if (failure)
-        listViewFailed(this, failure);
-}
+// ---- events: size, scrolling ----------------------------------------------------------
 
 void ListViewControl::resizeEvent(QResizeEvent* event)
 {
@@ -409,6 +391,7 @@ void ListViewControl::resizeEvent(QResizeEvent* event)
 void ListViewControl::scrollContentsBy(int dx, int dy)
 {
     guardListViewEvent(this, [&] {
+        d->followScrollBars();
         if (d->isReport())
             d->header->setOffset(horizontalScrollBar()->value());
         if (d->suspendDepth == 0) {
@@ -463,18 +446,6 @@ void ListViewControl::changeEvent(QEvent* event)
 
 // ---- Private: geometry and scroll bars -----------------------------------------------------
 
-const ListViewLayout& ListViewControl::Private::layoutFromScrollBars()
-{
-    geometry.viewportSizePx = q->viewport()->size();
-    if (isReport()) {
-        geometry.reportTopRow = q->verticalScrollBar()->value();
-        geometry.reportOffsetPx = q->horizontalScrollBar()->value();
-        return reportLayout;
-    }
-    geometry.listFirstColumn = q->horizontalScrollBar()->value();
-    return listLayout;
-}
-
 bool ListViewControl::Private::hasFocusWithin() const
 {
     return q->hasFocus() || editing.hasFocus();
@@ -495,21 +466,13 @@ void ListViewControl::Private::markScrollBarsDirty()
         return;
     // One posted call per burst of changes, however many rows a fill appends before it runs.
     scrollBarsFlushPosted = true;
-    // Posting allocates. Without the memory for it the ranges follow at the next paint, resize or
-    // input, which bring them up to date themselves: a count change must not fail for it (a fill
-    // would keep a row it could not fill). The failure is reported after the event.
-    try {
-        QMetaObject::invokeMethod(
-            q,
-            [this] {
-                scrollBarsFlushPosted = false;
-                guardListViewEvent(q, [this] { ensureScrollBars(); });
-            },
-            Qt::QueuedConnection);
-    } catch (const std::bad_alloc&) {
+    // Without the memory for posting, the ranges follow at the next paint, resize or input, which
+    // bring them up to date themselves: a count change must not fail for it (a fill would keep a
+    // row it could not fill).
+    scrollBarsFlushPosted = postListViewCall(q, [this] {
         scrollBarsFlushPosted = false;
-        listViewFailed(q, std::current_exception());
-    }
+        ensureScrollBars();
+    });
 }
 
 void ListViewControl::Private::ensureScrollBars()
@@ -528,7 +491,8 @@ void ListViewControl::Private::updateScrollBars()
     updatingScrollBars = true;
     for (int pass = 0; pass < kMaxScrollBarPasses; ++pass) {
         scrollBarsDirty = false;
-        const ListViewLayout& current = layoutFromScrollBars();
+        measureViewport();
+        const ListViewLayout& current = layout();
         const ListViewScrollRange vertical = current.verticalRange();
         const ListViewScrollRange horizontal = current.horizontalRange();
         QScrollBar* vbar = q->verticalScrollBar();
@@ -550,27 +514,27 @@ void ListViewControl::Private::updateScrollBars()
     updatingScrollBars = false;
 }
 
-// ---- Private: repainting, selection, announcements --------------------------------------------------
+// ---- Private: repainting, selection --------------------------------------------------
 
-bool ListViewControl::Private::isBelowReportView(int row)
+bool ListViewControl::Private::isBelowReportView(int row) const
 {
-    const int viewportHeightPx = q->viewport()->height();
-    if (viewportHeightPx != rowsInViewForHeightPx || geometry.rowHeightPx != rowsInViewForRowHeightPx) {
-        rowsInViewForHeightPx = viewportHeightPx;
-        rowsInViewForRowHeightPx = geometry.rowHeightPx;
-        geometry.viewportSizePx = q->viewport()->size();
-        rowsInView = reportLayout.rowsInViewCeil();
-    }
-    return qint64(row) >= qint64(q->verticalScrollBar()->value()) + rowsInView;
+    const int rowsInView = ListViewLayout::rowsInViewCeil(q->viewport()->height(), geometry.rowHeightPx);
+    return qint64(row) >= qint64(geometry.scroll.vertical) + rowsInView;
 }
 
 void ListViewControl::Private::invalidateRange(int first, int end)
 {
     if (suspendDepth > 0 || first >= end)
         return;
-    const QRect rect = layoutFromScrollBars().rangeRect(first, end);
+    measureViewport();
+    const QRect rect = layout().rangeRect(first, end);
     if (!rect.isEmpty())
         q->viewport()->update(rect);
+}
+
+void ListViewControl::invalidateFocusRows(Badge<ListViewEditing>)
+{
+    d->invalidateFocusRows();
 }
 
 void ListViewControl::Private::invalidateFocusRows()
@@ -601,77 +565,4 @@ void ListViewControl::Private::setCurrent(int row)
     invalidateRowArea(row);
     ListViewAccessible::announceFocus(q, row);
     emit q->currentRowChanged(row);
-}
-
-void ListViewControl::Private::announceCountChange(int oldCount)
-{
-    if (!countAnnouncementPosted) {
-        countAnnouncementPosted = true;
-        announcedCount = oldCount;
-        lowestCountSinceAnnounced = oldCount;
-        // Posting allocates; without the memory for it the next count change tries again, and the
-        // failure is reported after the event.
-        try {
-            QMetaObject::invokeMethod(
-                q, [this] { guardListViewEvent(q, [this] { flushCountAnnouncement(); }); }, Qt::QueuedConnection);
-        } catch (const std::bad_alloc&) {
-            countAnnouncementPosted = false;
-            listViewFailed(q, std::current_exception());
-            return;
-        }
-    }
-    lowestCountSinceAnnounced = std::min(lowestCountSinceAnnounced, geometry.itemCount);
-}
-
-void ListViewControl::Private::flushCountAnnouncement()
-{
-    using Change = QAccessibleTableModelChangeEvent;
-    countAnnouncementPosted = false;
-    const int count = geometry.itemCount;
-    const int lowest = lowestCountSinceAnnounced;
-    if (lowest < announcedCount && count > lowest)
-        ListViewAccessible::announceModelChange(q, Change::ModelReset); // rows went and others came
-    else if (count < announcedCount)
-        ListViewAccessible::announceModelChange(q, Change::RowsRemoved, count, announcedCount - 1);
-    else if (count > announcedCount)
-        ListViewAccessible::announceModelChange(q, Change::RowsInserted, announcedCount, count - 1);
-}
-
-// ---- Private: painting ----------------------------------------------------------------------
-
-void ListViewControl::Private::paintRow(QPainter& painter, ListViewRowPainter& rowPainter, int row,
-                                        const QRect& rowRect, const QRegion& region, std::exception_ptr& failure)
-{
-    const int columns = isReport() ? headerModel->columnCount() : 1;
-    // The row's cells first, then its pixels: a row whose cells fail is drawn whole, without texts.
-    QVarLengthArray<ListViewCell, 8> cells(std::max(columns, 1));
-    QVarLengthArray<QRect, 8> cellRects(std::max(columns, 1));
-    try {
-        for (int column = 0; column < columns; ++column) {
-            cellRects[column] = isReport() ? reportLayout.cellRectInRow(rowRect, column) : rowRect;
-            // Column 0 always, and first: an owner-data source builds the row on this request.
-            if (column == 0 || (!cellRects[column].isEmpty() && region.intersects(cellRects[column])))
-                cells[column] = source->cell(row, column);
-        }
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-        for (ListViewCell& cell : cells)
-            cell = ListViewCell();
-    }
-    const bool focused = hasFocusWithin();
-    rowPainter.setSelection(row == selectedRow && (focused || !hideSelection), focused);
-    if (isReport()) {
-        rowPainter.paintRowPanel(painter, rowRect);
-        for (int column = 0; column < columns; ++column) {
-            const QRect& cellRect = cellRects[column];
-            if (cellRect.isEmpty() || !region.intersects(cellRect))
-                continue;
-            rowPainter.paintCell(painter, cellRect, cells[column], column, columns);
-        }
-    } else {
-        rowPainter.paintCell(painter, rowRect, cells[0], 0, 1);
-    }
-    if (row == currentRow && q->hasFocus())
-        rowPainter.paintFocusRect(painter, rowRect);
 }

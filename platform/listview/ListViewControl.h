@@ -1,15 +1,18 @@
 #pragma once
 
 #include "BackLinks.h"
+#include "Badge.h"
 #include "ListViewSource.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 
 #include <memory>
 
+class ListViewEditing;
 class QHeaderView;
 class QLineEdit;
 
@@ -133,6 +136,11 @@ public:
     bool isReadOnly() const;
     void setReadOnly(bool readOnly);
 
+    // What the in-place editing needs beyond the public interface, for it alone: the rows that show
+    // the focus (the editor has it while open), and the small images as the rows draw them.
+    void invalidateFocusRows(Badge<ListViewEditing>);
+    const QList<QIcon>& smallIcons(Badge<ListViewEditing>) const;
+
 signals:
     void columnClicked(int column);
     void currentRowChanged(int row);
@@ -159,11 +167,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class ListViewEditing;
     struct Private;
 
     ListViewControl(const QFont* font, QWidget* parent);
 
     std::unique_ptr<Private> d;
-    BackLinks m_backLinks; // goes before d
+    // Declared after d, so destroyed before it: it ends the header's events and signals into d.
+    BackLinks m_backLinks;
 };

@@ -79,14 +79,14 @@ QHeaderView* ListViewControl::header() const
 int ListViewControl::columnViewportPosition(int column) const
 {
     d->ensureScrollBars();
-    d->layoutFromScrollBars();
+    d->measureViewport();
     return d->isReport() ? d->reportLayout.columnViewportPosition(column) : -1;
 }
 
 int ListViewControl::columnAt(int viewportX) const
 {
     d->ensureScrollBars();
-    d->layoutFromScrollBars();
+    d->measureViewport();
     return d->isReport() ? d->reportLayout.columnAt(viewportX) : 0;
 }
 

@@ -60,7 +60,8 @@ void ListViewControl::keyPressEvent(QKeyEvent* event)
         d->ensureScrollBars();
         const int count = d->geometry.itemCount;
         const int current = d->currentRow;
-        const ListViewLayout& layout = d->layoutFromScrollBars();
+        d->measureViewport();
+        const ListViewLayout& layout = d->layout();
         // Without a focused row the moving keys start from the first row in view.
         const int start = layout.topRow();
         int target = -1;

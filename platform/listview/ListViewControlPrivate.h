@@ -1,12 +1,14 @@
 #pragma once
 
 // The state behind ListViewControl, shared by the files of its jobs: the public interface,
-// geometry, scroll bars and painting (ListViewControl.cpp), the columns and their header
-// (ListViewControlColumns.cpp), input from the mouse, the keys and the focus
-// (ListViewControlInput.cpp). In-place editing is a class of its own, ListViewEditing.
+// geometry and scroll bars (ListViewControl.cpp), painting (ListViewControlPaint.cpp), the columns
+// and their header (ListViewControlColumns.cpp), input from the mouse, the keys and the focus
+// (ListViewControlInput.cpp). In-place editing is a class of its own, ListViewEditing, and so is
+// telling accessibility clients of count changes, ListViewCountAnnouncer.
 
 #include "ListLayout.h"
 #include "ListViewControl.h"
+#include "ListViewCountAnnouncer.h"
 #include "ListViewEditing.h"
 #include "ListViewLayout.h"
 #include "ReportLayout.h"
@@ -15,6 +17,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QScrollBar>
 
 #include <exception>
 
@@ -28,11 +31,22 @@ class QRegion;
 struct ListViewControl::Private {
     using EditEnd = ListViewEditing::End;
 
-    explicit Private(ListViewControl* control) : q(control), editing(control, *this) {}
+    explicit Private(ListViewControl* control) : q(control), editing(control) {}
 
-    // Copies the viewport size and the scroll bar values into the geometry, then answers the
-    // layout of the current style over it.
-    const ListViewLayout& layoutFromScrollBars();
+    // The layout of the current style, over the geometry as it stands.
+    const ListViewLayout& layout() const
+    {
+        return isReport() ? static_cast<const ListViewLayout&>(reportLayout) : listLayout;
+    }
+    // Takes the viewport's size into the geometry; every use of the layout for the control as it
+    // is now comes after it. (The scroll position needs no such step: see followScrollBars().)
+    void measureViewport() { geometry.viewportSizePx = q->viewport()->size(); }
+    // The scroll bars own the scroll position: this writes their values into the geometry, on
+    // every change of either (scrollContentsBy()).
+    void followScrollBars()
+    {
+        geometry.scroll = {q->verticalScrollBar()->value(), q->horizontalScrollBar()->value()};
+    }
     bool isReport() const { return viewStyle == ViewStyle::Report; }
     bool isRow(int row) const { return row >= 0 && row < geometry.itemCount; }
     bool hasFocusWithin() const;
@@ -44,18 +58,14 @@ struct ListViewControl::Private {
 
     // Repainting; all of it is skipped while redraw is suspended, which repaints all on resume.
     void invalidateRange(int first, int end);
-    // Whether row and every row after it lie below a report view, worked out without the layout:
-    // a fill asks once per appended row.
-    bool isBelowReportView(int row);
+    // Whether row and every row after it lie below a report view, worked out from the viewport
+    // and the top row alone: a fill asks once per appended row.
+    bool isBelowReportView(int row) const;
     void invalidateRowArea(int row) { invalidateRange(row, row + 1); }
     void invalidateFocusRows();
 
     void setSelected(int row);
     void setCurrent(int row);
-    // Count changes reach accessibility clients once per burst: a fill changes the count once per
-    // appended row. Only called while a client is active.
-    void announceCountChange(int oldCount);
-    void flushCountAnnouncement();
 
     // Columns (ListViewControlColumns.cpp): places the header over the viewport; hands the
     // header's section widths to the layouts.
@@ -69,7 +79,7 @@ struct ListViewControl::Private {
     bool typeAhead(const QKeyEvent* event);
     int pressAt(const QPoint& pos, Qt::MouseButton button);
 
-    // Painting (ListViewControl.cpp).
+    // Painting (ListViewControlPaint.cpp).
     // A failure of the row's cells draws it without texts and is kept in failure (the first one).
     void paintRow(QPainter& painter, ListViewRowPainter& rowPainter, int row, const QRect& rowRect,
                   const QRegion& region, std::exception_ptr& failure);
@@ -90,11 +100,6 @@ struct ListViewControl::Private {
     int suspendDepth = 0;
     bool hideSelection = true;
 
-    // rowsInViewCeil of the report layout for the viewport height and row height it was worked
-    // out for; a fill reads it once per appended row.
-    int rowsInViewForHeightPx = -1;
-    int rowsInViewForRowHeightPx = -1;
-    int rowsInView = 0;
     // Connections to itemCountChanged, never fewer than there are: a fill would emit it once per
     // appended row to nobody.
     int countChangeConnections = 0;
@@ -106,11 +111,7 @@ struct ListViewControl::Private {
     int headerHeightPx = -1;
 
     ListViewEditing editing;
-
-    // The count clients last heard of, and the lowest count since: below it, rows were replaced.
-    int announcedCount = 0;
-    int lowestCountSinceAnnounced = 0;
-    bool countAnnouncementPosted = false;
+    ListViewCountAnnouncer countAnnouncer{q};
 
     QElapsedTimer typeAheadTimer;
     QString typeAheadPrefix;

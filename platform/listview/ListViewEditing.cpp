@@ -1,6 +1,5 @@
 #include "ListViewEditing.h"
 
-#include "ListViewControlPrivate.h"
 #include "ListViewFaults.h"
 #include "ListViewRowPainter.h"
 
@@ -11,14 +10,13 @@
 
 #include <utility>
 
-ListViewEditing::ListViewEditing(ListViewControl* control, ListViewControl::Private& d)
+ListViewEditing::ListViewEditing(ListViewControl* control)
     : m_control(control)
-    , m_d(d)
     , m_editor(control->viewport(), control)
 {
     connect(&m_editor, &ListViewCaptionEditor::finished, this, &ListViewEditing::editorFinished);
     connect(&m_editor, &ListViewCaptionEditor::focusChanged, this,
-            [this] { guardListViewEvent(m_control, [this] { m_d.invalidateFocusRows(); }); });
+            [this] { guardListViewEvent(m_control, [this] { m_control->invalidateFocusRows({}); }); });
     // Installed after QAbstractScrollArea's own viewport filter, so this one sees an event first,
     // before the control handles it.
     control->installEventFilter(this);
@@ -106,7 +104,7 @@ bool ListViewEditing::eventFilter(QObject* watched, QEvent* event)
             if (mouse->button() != Qt::LeftButton || !hadFocus || m_readOnly || mouse->modifiers() != Qt::NoModifier)
                 break;
             const int row = m_control->rowAt(mouse->position().toPoint());
-            if (row >= 0 && row == m_d.selectedRow)
+            if (row >= 0 && row == m_control->selectedRow())
                 m_pressedSelectedRow = row;
             break;
         }
@@ -137,19 +135,19 @@ void ListViewEditing::timerEvent(QTimerEvent* event)
         m_delayTimer.stop();
         const int row = std::exchange(m_delayedRow, -1);
         // Still the selected and focused row of the focused control.
-        if (row >= 0 && row == m_d.selectedRow && row == m_d.currentRow && m_control->hasFocus())
+        if (row >= 0 && row == m_control->selectedRow() && row == m_control->currentRow() && m_control->hasFocus())
             open(row);
     });
 }
 
 void ListViewEditing::open(int row)
 {
-    if (m_readOnly || !m_d.source || !m_d.isRow(row) || row == m_editor.row())
+    if (m_readOnly || !m_control->source() || row < 0 || row >= m_control->itemCount() || row == m_editor.row())
         return;
     stopEditing(End::Commit);
     dropDelayedEdit();
     m_control->scrollToRow(row);
-    m_editedCaption = m_d.source->cell(row, 0);
+    m_editedCaption = m_control->source()->cell(row, 0);
     m_editor.open(row, m_editedCaption.text);
     updateGeometry();
     emit m_control->editingStarted(row);
@@ -157,10 +155,11 @@ void ListViewEditing::open(int row)
 
 void ListViewEditing::editorFinished(int row, const QString& text, bool committed)
 {
-    if (committed && m_d.source)
-        m_d.source->captionEdited(row, text);
-    m_d.invalidateRowArea(row);
-    m_d.invalidateFocusRows();
+    if (committed && m_control->source())
+        m_control->source()->captionEdited(row, text);
+    // Skips a row beyond a count that just dropped: the count change repaints that one.
+    m_control->invalidateRow(row);
+    m_control->invalidateFocusRows({});
     emit m_control->editingEnded(row);
 }
 
@@ -170,5 +169,6 @@ QRect ListViewEditing::editorRect() const
     if (cellRect.isEmpty())
         return {};
     // Over the caption's text, right of the row's image, where the style puts the text.
-    return ListViewRowPainter(m_control, m_d.smallIcons, m_d.isReport()).captionTextRect(cellRect, m_editedCaption);
+    const bool report = m_control->viewStyle() == ListViewControl::ViewStyle::Report;
+    return ListViewRowPainter(m_control, m_control->smallIcons({}), report).captionTextRect(cellRect, m_editedCaption);
 }

@@ -25,7 +25,7 @@ public:
         SelectedClicked, // a click on the already selected row; waits out the double-click interval
     };
 
-    ListViewEditing(ListViewControl* control, ListViewControl::Private& d);
+    explicit ListViewEditing(ListViewControl* control);
 
     // The one way an edit starts. Nothing opens in a read-only control, without a source, or for
     // a row that does not exist or is already being edited; an edit of another row ends first,
@@ -61,7 +61,6 @@ private:
     QRect editorRect() const;
 
     ListViewControl* m_control;
-    ListViewControl::Private& m_d;
     ListViewCaptionEditor m_editor;
     // The edited row's caption cell as it was when the edit began: its image places the editor.
     ListViewCell m_editedCaption;

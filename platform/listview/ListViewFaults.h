@@ -1,8 +1,10 @@
 #pragma once
 
-#include <exception>
+#include <QWidget>
 
-class QWidget;
+#include <exception>
+#include <new>
+#include <utility>
 
 // Qt's widget code is built without exceptions and cannot unwind one: no exception may leave the
 // control's own handlers of Qt events and signals. These run a handler and hand what it throws
@@ -32,5 +34,21 @@ Result guardListViewEvent(QWidget* control, Result fallback, Handler&& handler) 
     } catch (...) {
         listViewFailed(control, std::current_exception());
         return fallback;
+    }
+}
+
+// Runs call, guarded as above, in a later pass of the event loop (not at all once control is gone).
+// Posting allocates: without the memory for it nothing is posted, the failure goes to the source
+// after the event, and this answers false.
+template <class Call>
+bool postListViewCall(QWidget* control, Call call)
+{
+    try {
+        QMetaObject::invokeMethod(
+            control, [control, call = std::move(call)] { guardListViewEvent(control, call); }, Qt::QueuedConnection);
+        return true;
+    } catch (const std::bad_alloc&) {
+        listViewFailed(control, std::current_exception());
+        return false;
     }
 }

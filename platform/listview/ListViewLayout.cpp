@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-int ListViewLayout::rowsInViewCeil() const
-{
-    const int heightPx = m_geometry.viewportSizePx.height();
-    return heightPx > 0 ? (heightPx + m_geometry.rowHeightPx - 1) / m_geometry.rowHeightPx : 0;
-}
-
 void ListViewGeometry::setColumnWidths(const std::vector<int>& widthsPx)
 {
     columnEdgesPx.assign(1, 0);

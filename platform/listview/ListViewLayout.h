@@ -7,18 +7,30 @@
 #include <utility>
 #include <vector>
 
+// The range of one scroll bar; its minimum is always 0.
+struct ListViewScrollRange {
+    int maximum = 0;
+    int pageStep = 1;
+    int singleStep = 1;
+};
+
+// Scroll bar values, each in the unit its style scrolls by: report style scrolls vertically in
+// rows and sideways in pixels, list style only sideways, in list columns.
+struct ListViewScrollValues {
+    int vertical = 0;
+    int horizontal = 0;
+};
+
 // What a layout computes from. The control keeps it current; a layout stores nothing of its own,
 // so either layout can be driven in a test without a widget.
 struct ListViewGeometry {
     int itemCount = 0;
     int rowHeightPx = 1; // > 0
     QSize viewportSizePx;
-    // The scroll bar values, each in the unit its style scrolls by: report style scrolls
-    // vertically in rows and sideways in pixels, list style only sideways, in list columns. They
-    // may be stale (a count change defers the ranges); layouts clamp them.
-    int reportTopRow = 0;
-    int reportOffsetPx = 0;
-    int listFirstColumn = 0;
+    // The scroll position. The control's scroll bars own it; the control writes their values here
+    // whenever one changes, and nowhere else. A count change defers the ranges, so a value may lie
+    // beyond its new range for a while: layouts clamp it.
+    ListViewScrollValues scroll;
     // Report: where each column starts in the content, left to right, followed by where the last
     // one ends (the content width); set through setColumnWidths().
     std::vector<int> columnEdgesPx{0};
@@ -27,18 +39,6 @@ struct ListViewGeometry {
     void setColumnWidths(const std::vector<int>& widthsPx);
     int reportColumnCount() const { return static_cast<int>(columnEdgesPx.size()) - 1; }
     int contentWidthPx() const { return columnEdgesPx.back(); }
-};
-
-// The range of one scroll bar; its minimum is always 0.
-struct ListViewScrollRange {
-    int maximum = 0;
-    int pageStep = 1;
-    int singleStep = 1;
-};
-
-struct ListViewScrollValues {
-    int vertical = 0;
-    int horizontal = 0;
 };
 
 // Row geometry of one view style, in viewport coordinates. Every answer is computed from the
@@ -83,7 +83,11 @@ public:
     int pageTarget(int current, bool up) const;
 
     // The rows partly in view in one column of rowHeightPx rows: ceil(height / rowHeightPx).
-    int rowsInViewCeil() const;
+    int rowsInViewCeil() const { return rowsInViewCeil(m_geometry.viewportSizePx.height(), m_geometry.rowHeightPx); }
+    static int rowsInViewCeil(int heightPx, int rowHeightPx)
+    {
+        return heightPx > 0 ? (heightPx + rowHeightPx - 1) / rowHeightPx : 0;
+    }
 
 protected:
     const ListViewGeometry& geometry() const { return m_geometry; }

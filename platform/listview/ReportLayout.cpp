@@ -14,7 +14,7 @@ int ReportLayout::maxTopRow() const
 
 int ReportLayout::horizontalOffsetPx() const
 {
-    return std::clamp(geometry().reportOffsetPx, 0, horizontalRange().maximum);
+    return std::clamp(geometry().scroll.horizontal, 0, horizontalRange().maximum);
 }
 
 ListViewScrollRange ReportLayout::verticalRange() const
@@ -31,7 +31,7 @@ ListViewScrollRange ReportLayout::horizontalRange() const
 
 int ReportLayout::topRow() const
 {
-    return std::clamp(geometry().reportTopRow, 0, maxTopRow());
+    return std::clamp(geometry().scroll.vertical, 0, maxTopRow());
 }
 
 std::pair<int, int> ReportLayout::visibleRows() const

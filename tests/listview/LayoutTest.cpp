@@ -20,8 +20,8 @@ ListViewGeometry reportGeometry(int count, int top, int offsetPx = 0, int conten
     g.itemCount = count;
     g.rowHeightPx = 20;
     g.viewportSizePx = QSize(200, 105);
-    g.reportTopRow = top;
-    g.reportOffsetPx = offsetPx;
+    g.scroll.vertical = top;
+    g.scroll.horizontal = offsetPx;
     g.setColumnWidths({contentWidthPx});
     return g;
 }
@@ -46,7 +46,7 @@ ListViewGeometry listGeometry(int count, int firstColumn, QSize viewport = QSize
     g.itemCount = count;
     g.rowHeightPx = 20;
     g.viewportSizePx = viewport;
-    g.listFirstColumn = firstColumn;
+    g.scroll.horizontal = firstColumn;
     g.listColumnWidthPx = 100;
     return g;
 }
