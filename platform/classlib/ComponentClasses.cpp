@@ -63,6 +63,8 @@ bool readControl(TFormReader& reader, TComponent& component, const TFormProperty
         control.SetVisible(reader.boolean(property));
     else if (name == "ParentFont")
         control.SetParentFont(reader.boolean(property));
+    else if (name == "AccessibleName")
+        control.SetAccessibleName(reader.string(property));
     else
         return name.starts_with("Font.") && readFont(reader, control, property);
     return true;
@@ -100,6 +102,9 @@ bool readLabel(TFormReader& reader, TComponent& component, const TFormProperty& 
     } else if (property.Name == "FocusControl") {
         readReference<TWinControl>(reader, property, "cannot take the focus",
                                    [&label](TWinControl* control) { label.SetFocusControl(control); });
+    } else if (property.Name == "LabelFor") {
+        readReference<TControl>(reader, property, "is not a control",
+                                [&label](TControl* control) { label.SetLabelFor(control); });
     } else {
         return readControl(reader, component, property);
     }

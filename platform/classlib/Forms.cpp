@@ -2,6 +2,7 @@
 
 #include "Application.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPalette>
@@ -61,9 +62,25 @@ private:
     BackLink<TForm> m_form;
 };
 
+// A form's window is a frame to screen readers, named with its caption (QAccessibleWidget names a
+// window after its title); Qt would make a plain widget a filler. The window declares no
+// meta-object of its own, so Qt asks by its base's name.
+QAccessibleInterface* TForm::createAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QWidget"))
+        return nullptr;
+    auto* window = dynamic_cast<Window*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 TForm::TForm(TComponent* owner)
     : TWinControl(owner, new Window)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&createAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
     window()->setForm(m_backLinks.to(this));
     window()->setAttribute(Qt::WA_DeleteOnClose, false);
     // Also sizes the window to the client size: a sizeable frame takes it as it is.

@@ -3,6 +3,10 @@
 #include "BackLinks.h"
 #include "Controls.h"
 
+class QAccessibleInterface;
+class QObject;
+class QString;
+
 // The frame of a form. bsSingle and bsDialog frames have no sizing border: the user cannot drag
 // the window to another size (bsSingle can still be maximised and restored). bsSizeable can be
 // resized; bsNone has no frame at all.
@@ -72,6 +76,7 @@ public:
 private:
     class Window;
     friend class Window;
+    static QAccessibleInterface* createAccessible(const QString& className, QObject* object);
 
     Window* window() const;
     void applyFrame();

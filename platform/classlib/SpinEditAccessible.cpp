@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -18,14 +20,14 @@ QString TCSpinEdit::Accessible::text(QAccessible::Text t) const
 
 void TCSpinEdit::Accessible::setText(QAccessible::Text t, const QString& text)
 {
-    if (t == QAccessible::Value)
+    if (t == QAccessible::Value && canChange())
         editor()->setText(text);
 }
 
 QAccessible::State TCSpinEdit::Accessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
-    state.editable = !editor()->isReadOnly();
+    state.editable = canChange();
     state.selectableText = true;
     return state;
 }
@@ -51,6 +53,8 @@ void* TCSpinEdit::Accessible::interface_cast(QAccessible::InterfaceType type)
         return static_cast<QAccessibleValueInterface*>(this);
     if (type == QAccessible::TextInterface)
         return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
 }
 
@@ -65,8 +69,16 @@ QVariant TCSpinEdit::Accessible::currentValue() const
 
 void TCSpinEdit::Accessible::setCurrentValue(const QVariant& value)
 {
-    if (TCSpinEdit* spin = spinEdit())
-        spin->SetValue(value.toInt());
+    TCSpinEdit* spin = spinEdit();
+    bool isNumber = false;
+    const double wanted = value.toDouble(&isNumber);
+    if (!spin || !canChange() || !isNumber || std::isnan(wanted))
+        return;
+    // Limited as a double first: clients send doubles, and one beyond the 32-bit range (an infinity
+    // too) must stop at the limit instead of wrapping on the way to an int.
+    const double minimum = limit(false).toInt();
+    const double maximum = limit(true).toInt();
+    spin->SetValue(static_cast<int>(std::lround(std::clamp(wanted, minimum, maximum))));
 }
 
 QVariant TCSpinEdit::Accessible::maximumValue() const { return limit(true); }
@@ -87,6 +99,8 @@ QVariant TCSpinEdit::Accessible::limit(bool maximum) const
         return maximum ? spin->MaxValue() : spin->MinValue();
     return maximum ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
 }
+
+bool TCSpinEdit::Accessible::canChange() const { return !editor()->isReadOnly() && editor()->isEnabled(); }
 
 void TCSpinEdit::Accessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
@@ -138,4 +152,26 @@ QString TCSpinEdit::Accessible::attributes(int, int* startOffset, int* endOffset
     *startOffset = 0;
     *endOffset = characterCount();
     return {};
+}
+
+namespace {
+
+// An offset from a client, within 0 .. length (QString::insert would pad a text with spaces up to
+// an offset beyond its end).
+int clampedOffset(int offset, const QString& text) { return std::clamp(offset, 0, static_cast<int>(text.size())); }
+
+} // namespace
+
+void TCSpinEdit::Accessible::deleteText(int startOffset, int endOffset) { replaceText(startOffset, endOffset, {}); }
+
+void TCSpinEdit::Accessible::insertText(int offset, const QString& text) { replaceText(offset, offset, text); }
+
+void TCSpinEdit::Accessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    if (!canChange())
+        return;
+    QString contents = editor()->text();
+    const int start = clampedOffset(startOffset, contents);
+    const int end = std::max(start, clampedOffset(endOffset, contents));
+    editor()->setText(contents.replace(start, end - start, text));
 }

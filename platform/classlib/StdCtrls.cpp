@@ -35,7 +35,19 @@ TWinControl* TLabel::FocusControl() const
 void TLabel::SetFocusControl(TWinControl* control)
 {
     m_focusControl = control;
+    m_labelFor = nullptr;
     label()->setBuddy(control ? control->FocusWidget() : nullptr);
+}
+
+TControl* TLabel::LabelFor() const { return label()->buddy() ? m_labelFor : nullptr; }
+
+void TLabel::SetLabelFor(TControl* control)
+{
+    // Qt relates a label to its buddy for screen readers (labelled-by and label-for); a buddy that
+    // cannot take the focus just has no shortcut to move it there.
+    m_labelFor = control;
+    m_focusControl = nullptr;
+    label()->setBuddy(control ? control->Widget() : nullptr);
 }
 
 void TLabel::SetAutoSize(bool autoSize)

@@ -25,6 +25,13 @@ public:
     TWinControl* FocusControl() const;
     void SetFocusControl(TWinControl* control);
 
+    // The control the label names for screen readers without taking the focus for it: a label that
+    // shows a figure, say, is then read with what the figure means. A label stands for one control:
+    // setting this clears FocusControl, and setting FocusControl clears this. Reads nullptr again
+    // once the control has been freed.
+    TControl* LabelFor() const;
+    void SetLabelFor(TControl* control);
+
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool autoSize);
 
@@ -41,7 +48,9 @@ private:
 
     AnsiString m_caption;
     bool m_autoSize = true;
-    TWinControl* m_focusControl = nullptr; // valid while the label's buddy widget lives
+    // Valid while the label's buddy widget lives; at most one of them is set.
+    TWinControl* m_focusControl = nullptr;
+    TControl* m_labelFor = nullptr;
 };
 
 // A push button: OnClick when the user clicks it or presses Space while it has the focus.

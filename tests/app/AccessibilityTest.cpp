@@ -12,7 +12,9 @@
 #include <qpa/qplatformintegration.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -467,4 +469,124 @@ TEST_F(Accessibility, TheSpinEditIsASpinBoxThatReportsItsValue)
     EXPECT_EQ(value->currentValue().toInt(), 0);
     EXPECT_EQ(form->CSpinEdit1->Text(), "4x");
     form->CSpinEdit1->OnChange = handler;
+}
+
+TEST_F(Accessibility, AValueSetOnASpinEditStaysWithinTheRangeItReports)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        QVariant value;
+        const char* text; // what the spin edit holds afterwards, from "10000"
+        int ownerDataRows;
+    };
+    const Case unlimited[] = {
+        {1e12, "2147483647", INT_MAX}, {-1e12, "-2147483648", 0}, {inf, "2147483647", INT_MAX},
+        {-inf, "-2147483648", 0},      {nan, "10000", 10000},     {5.5, "6", 6},
+        {-5.5, "-6", 0},               {2147483647.4, "2147483647", INT_MAX},
+        {QStringLiteral("12"), "12", 12}, {QStringLiteral("many"), "10000", 10000},
+    };
+    QAccessibleValueInterface* value = of(form->CSpinEdit1->Editor())->valueInterface();
+    ASSERT_NE(value, nullptr);
+    for (const Case& c : unlimited) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        pasteInto(form->CSpinEdit1, "10000");
+        value->setCurrentValue(c.value);
+        EXPECT_EQ(form->CSpinEdit1->Text(), c.text);
+        EXPECT_EQ(right()->itemCount(), c.ownerDataRows);
+    }
+
+    // With limits of its own the spin edit reports them, and a value stops at them.
+    form->CSpinEdit2->SetMinValue(-5);
+    form->CSpinEdit2->SetMaxValue(100);
+    QAccessibleValueInterface* limited = of(form->CSpinEdit2->Editor())->valueInterface();
+    EXPECT_EQ(limited->minimumValue().toInt(), -5);
+    EXPECT_EQ(limited->maximumValue().toInt(), 100);
+    const std::pair<double, const char*> limitedCases[] = {{1e12, "100"}, {-inf, "-5"}, {42, "42"}};
+    for (const auto& [wanted, text] : limitedCases) {
+        limited->setCurrentValue(wanted);
+        EXPECT_EQ(form->CSpinEdit2->Text(), text) << wanted;
+    }
+
+    // A spin edit that cannot change takes no value.
+    QLineEdit* editor = form->CSpinEdit1->Editor();
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "disabled");
+        pasteInto(form->CSpinEdit1, "10000");
+        editor->setReadOnly(readOnly);
+        editor->setEnabled(readOnly);
+        EXPECT_FALSE(of(editor)->state().editable);
+        value->setCurrentValue(7);
+        EXPECT_EQ(form->CSpinEdit1->Text(), "10000");
+        editor->setReadOnly(false);
+        editor->setEnabled(true);
+    }
+}
+
+TEST_F(Accessibility, TheSpinEditsTextIsEditableAsALineEditsIs)
+{
+    QAccessibleInterface* spin = of(form->CSpinEdit1->Editor());
+    QAccessibleEditableTextInterface* editable = spin->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    EXPECT_TRUE(spin->state().editable);
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        const char* text; // from "10000"
+    };
+    const Case cases[] = {
+        {"insert", [&] { editable->insertText(1, "2"); }, "120000"},
+        {"delete", [&] { editable->deleteText(0, 2); }, "000"},
+        {"replace", [&] { editable->replaceText(1, 3, "5"); }, "1500"},
+        {"replace everything", [&] { editable->replaceText(0, 5, "77"); }, "77"},
+        {"offsets beyond the text", [&] { editable->insertText(99, "1"); }, "100001"},
+        {"offsets before the text", [&] { editable->deleteText(-3, 1); }, "0000"},
+        {"an end before the start", [&] { editable->replaceText(3, 1, "9"); }, "100900"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pasteInto(form->CSpinEdit1, "10000");
+        c.edit();
+        EXPECT_EQ(form->CSpinEdit1->Text(), c.text);
+        EXPECT_EQ(right()->itemCount(), form->CSpinEdit1->Value()) << "the edit raised OnChange";
+    }
+
+    pasteInto(form->CSpinEdit1, "10000");
+    form->CSpinEdit1->Editor()->setReadOnly(true);
+    editable->insertText(0, "5");
+    EXPECT_EQ(form->CSpinEdit1->Text(), "10000") << "read-only";
+    form->CSpinEdit1->Editor()->setReadOnly(false);
+}
+
+TEST_F(Accessibility, TheFormIsAFrameNamedWithItsCaption)
+{
+    QAccessibleInterface* window = of(form->Widget());
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "frmMain");
+    EXPECT_EQ(of(left())->parent(), window);
+}
+
+TEST_F(Accessibility, TheListsAreToldApartByTheirNames)
+{
+    QAccessibleInterface* stored = of(left());
+    QAccessibleInterface* ownerData = of(right());
+    EXPECT_EQ(stored->text(QAccessible::Name), "Stored");
+    EXPECT_EQ(ownerData->text(QAccessible::Name), "OwnerData");
+    const auto labels = ownerData->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first, of(form->Label2->Widget()));
+    EXPECT_EQ(form->Label2->Caption(), "OwnerData") << "what the window shows stays";
+}
+
+TEST_F(Accessibility, TheTimeIsLabelledByItsCaption)
+{
+    populate("10");
+    QAccessibleInterface* time = of(form->lblTime->Widget());
+    EXPECT_EQ(time->text(QAccessible::Name), QString::fromStdString(form->lblTime->Caption()));
+    const auto labels = time->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first, of(form->Label4->Widget()));
+    const auto labelled = of(form->Label4->Widget())->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelled.size(), 1);
+    EXPECT_EQ(labelled.front().first, time);
 }

@@ -105,6 +105,32 @@ TEST_F(StdCtrlsTest, ALabelNamesItsFocusControlForScreenReaders)
     EXPECT_EQ(label->FocusControl(), nullptr) << "a freed control is forgotten";
 }
 
+TEST_F(StdCtrlsTest, ALabelCanLabelAControlThatTakesNoFocus)
+{
+    TLabel* caption = add<TLabel>();
+    TLabel* figure = add<TLabel>();
+    caption->SetCaption("Time [ticks]:");
+    figure->SetCaption("42");
+    caption->SetLabelFor(figure);
+    EXPECT_EQ(caption->LabelFor(), figure);
+    QAccessibleInterface* figureInterface = QAccessible::queryAccessibleInterface(figure->Widget());
+    EXPECT_EQ(figureInterface->text(QAccessible::Name), "42") << "the figure keeps its own name";
+    const auto labels = figureInterface->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first->text(QAccessible::Name), "Time [ticks]:");
+
+    // A label stands for one control: the focus control replaces the labelled one, and back.
+    auto* spinEdit = add<TCSpinEdit>();
+    caption->SetFocusControl(spinEdit);
+    EXPECT_EQ(caption->LabelFor(), nullptr);
+    EXPECT_TRUE(figureInterface->relations(QAccessible::Label).isEmpty());
+    caption->SetLabelFor(figure);
+    EXPECT_EQ(caption->FocusControl(), nullptr);
+
+    delete figure;
+    EXPECT_EQ(caption->LabelFor(), nullptr) << "a freed control is forgotten";
+}
+
 TEST_F(StdCtrlsTest, AButtonRaisesOnClickWhenClicked)
 {
     TButton* button = add<TButton>();
