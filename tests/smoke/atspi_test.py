@@ -112,6 +112,38 @@ def descendants(accessible, depth=0):
             yield from descendants(child, depth + 1)
 
 
+def relation_targets(accessible, relation_type):
+    targets = []
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == relation_type:
+            targets += [relation.getTarget(i) for i in range(relation.getNTargets())]
+    return targets
+
+
+def check_item_count_set(spin, owner_data):
+    """Sets the item count through the Value and EditableText interfaces, as a client may, and reads
+    what the spin edit and the owner-data list then hold."""
+    failures = []
+    value = spin.queryValue()
+    text = spin.queryText()
+    cases = [(1e12, "2147483647"), (float("nan"), "2147483647"), (-1e12, "-2147483648"), (5.5, "6"),
+             (float("inf"), "2147483647")]
+    for wanted, expected in cases:
+        value.currentValue = wanted
+        shown = poll(lambda: (lambda t: t if t == expected else None)(text.getText(0, -1)), timeout=5) \
+            or text.getText(0, -1)
+        if shown != expected:
+            failures.append(f"the value {wanted} set on 'Items:' shows '{shown}', not '{expected}'")
+    if owner_data.nRows != 2147483647:
+        failures.append(f"after the value inf the owner-data list has {owner_data.nRows} rows")
+    spin.queryEditableText().setTextContents("10000")
+    if not poll(lambda: text.getText(0, -1) == "10000" and owner_data.nRows == 10000, timeout=5):
+        failures.append(f"the text '10000' set on 'Items:' left '{text.getText(0, -1)}' and {owner_data.nRows} rows")
+    if not failures:
+        print("values and texts set on 'Items:' stay in range and reach the owner-data list")
+    return failures
+
+
 def main(program):
     adopt_orphans()
     screen = VirtualDisplay()
@@ -155,6 +187,8 @@ def main(program):
         if window is None:
             print("no window frmMain under the application")
             return 1
+        if window.getRoleName() != "frame":
+            failures.append(f"the window is a {window.getRoleName()}, not a frame")
 
         def controls():
             found = {}
@@ -171,12 +205,12 @@ def main(program):
             else:
                 failures.append(f"no {role} named '{name}'")
 
-        tables = [acc for acc in descendants(window) if acc.getRoleName() == "table"]
-        rows = sorted(table.queryTable().nRows for table in tables)
-        print(f"tables with {rows} rows")
-        if rows != [0, 10000]:
-            failures.append(f"expected an empty table and one of 10000 rows, found {rows}")
-        for table in tables:
+        tables = {acc.name: acc for acc in descendants(window) if acc.getRoleName() == "table"}
+        rows = {name: table.queryTable().nRows for name, table in tables.items()}
+        print(f"tables by name and rows: {rows}")
+        if rows != {"Stored": 0, "OwnerData": 10000}:
+            failures.append(f"expected the table 'Stored' empty and 'OwnerData' of 10000 rows, found {rows}")
+        for table in tables.values():
             t = table.queryTable()
             headers = [t.getColumnDescription(c) for c in range(t.nColumns)]
             if headers != ["test", "test2", "test3", "test4"]:
@@ -193,6 +227,19 @@ def main(program):
         print(f"spin edits by name and value: {values}")
         if values != [("AllocBy", 0.0), ("Items:", 10000.0)]:
             failures.append(f"expected the spin edits 'Items:' at 10000 and 'AllocBy' at 0, found {values}")
+        items = next((spin for spin in spins if spin.name == "Items:"), None)
+        if items is not None and "OwnerData" in tables:
+            failures += check_item_count_set(items, tables["OwnerData"].queryTable())
+
+        # The figure of the time is read with what it means.
+        time_label = found.get(("label", "Time [ticks]:"))
+        targets = relation_targets(time_label, pyatspi.RELATION_LABEL_FOR) if time_label else []
+        if [target.getRoleName() for target in targets] != ["label"]:
+            failures.append("'Time [ticks]:' labels no label of its own")
+        elif [label.name for label in relation_targets(targets[0], pyatspi.RELATION_LABELLED_BY)] != ["Time [ticks]:"]:
+            failures.append("the time is not labelled by 'Time [ticks]:'")
+        else:
+            print("the time label is labelled by 'Time [ticks]:'")
 
         window_x = screen.find_window("frmMain")
         if window_x is None:
