@@ -14,6 +14,9 @@
 
 namespace {
 
+// The width TListColumns::Add() gives a new column.
+constexpr int kNewColumnWidthPx = 50;
+
 QString toQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -58,16 +61,14 @@ void TListColumn::SetCaption(AnsiString caption)
     m_listView->m_control->setColumnCaption(Index(), toQString(m_caption));
 }
 
+// The control's header holds the width, which the user may drag.
 int TListColumn::Width() const
 {
-    // The user may drag the header: the control holds the width that counts.
-    const int index = Index();
-    return index >= 0 ? m_listView->m_control->columnWidth(index) : m_width;
+    return m_listView->m_control->columnWidth(Index());
 }
 
 void TListColumn::SetWidth(int width)
 {
-    m_width = width;
     m_listView->m_control->setColumnWidth(Index(), width);
 }
 
@@ -93,7 +94,7 @@ TListColumn* TListColumns::Add()
     m_columns.push_back(std::unique_ptr<TListColumn>(new TListColumn(m_listView)));
     TListColumn* column = m_columns.back().get();
     // A new column's caption is empty and it shows no image: the control's own defaults.
-    m_listView->m_control->insertColumn(Count() - 1, QString(), column->m_width);
+    m_listView->m_control->insertColumn(Count() - 1, QString(), kNewColumnWidthPx);
     return column;
 }
 
@@ -160,7 +161,7 @@ public:
     void captionEdited(int row, const QString& text) override
     {
         TListItems& items = m_listView->m_items;
-        if (m_listView->m_readOnly || row < 0 || row >= items.Count())
+        if (m_listView->ReadOnly() || row < 0 || row >= items.Count())
             return;
         // Owner data: the edited text lands in the temporary item built for the row, and lasts
         // until the row is next built.
@@ -285,21 +286,33 @@ void TListView::SetAllocBy(int allocBy)
     m_control->setItemCountHint(allocBy);
 }
 
+bool TListView::ReadOnly() const
+{
+    return m_control->isReadOnly();
+}
+
 void TListView::SetReadOnly(bool readOnly)
 {
-    m_readOnly = readOnly;
     m_control->setReadOnly(readOnly);
+}
+
+bool TListView::ColumnClick() const
+{
+    return m_control->header()->sectionsClickable();
 }
 
 void TListView::SetColumnClick(bool columnClick)
 {
-    m_columnClick = columnClick;
     m_control->header()->setSectionsClickable(columnClick);
+}
+
+bool TListView::HideSelection() const
+{
+    return m_control->hideSelection();
 }
 
 void TListView::SetHideSelection(bool hideSelection)
 {
-    m_hideSelection = hideSelection;
     m_control->setHideSelection(hideSelection);
 }
 
@@ -313,10 +326,14 @@ int TListView::rowOf(const TListItem* item)
     return (row >= 0 && row < m_items.Count() && m_items.At(row) == item) ? row : -1;
 }
 
+TListItem* TListView::itemAtRow(int row)
+{
+    return row >= 0 && row < m_items.Count() ? m_items.Item(row) : nullptr;
+}
+
 TListItem* TListView::Selected()
 {
-    const int row = m_control->selectedRow();
-    return row >= 0 && row < m_items.Count() ? m_items.Item(row) : nullptr;
+    return itemAtRow(m_control->selectedRow());
 }
 
 void TListView::SetSelected(TListItem* item)
@@ -326,8 +343,7 @@ void TListView::SetSelected(TListItem* item)
 
 TListItem* TListView::ItemFocused()
 {
-    const int row = m_control->currentRow();
-    return row >= 0 && row < m_items.Count() ? m_items.Item(row) : nullptr;
+    return itemAtRow(m_control->currentRow());
 }
 
 void TListView::SetItemFocused(TListItem* item)
@@ -341,8 +357,8 @@ bool TListView::CustomSort(TLVCompare SortProc, intptr_t lParam)
         return false;
     const int selectedRow = m_control->selectedRow();
     const int currentRow = m_control->currentRow();
-    TListItem* selected = selectedRow >= 0 && selectedRow < m_items.Count() ? m_items.At(selectedRow) : nullptr;
-    TListItem* focused = currentRow >= 0 && currentRow < m_items.Count() ? m_items.At(currentRow) : nullptr;
+    TListItem* selected = itemAtRow(selectedRow);
+    TListItem* focused = itemAtRow(currentRow);
     // Throws on through: TListItems keeps the old order then, and so does the control.
     m_items.Sort(SortProc, lParam);
     m_appendedRow = -1;
@@ -429,7 +445,7 @@ void TListView::buildOwnerDataRowOnNotice(int row)
 
 void TListView::columnClicked(int column)
 {
-    if (!m_columnClick || !OnColumnClick || column < 0 || column >= m_columns.Count())
+    if (!ColumnClick() || !OnColumnClick || column < 0 || column >= m_columns.Count())
         return;
     TListColumn* clicked = m_columns.Items(column);
     Dispatch([&] { OnColumnClick(this, clicked); });

@@ -37,7 +37,6 @@ private:
 
     TListView* m_listView;
     AnsiString m_caption;
-    int m_width = 50;
     int m_imageIndex = -1;
     int m_tag = 0;
 };
@@ -91,13 +90,13 @@ public:
     void SetAllocBy(int allocBy);
 
     // Settings the form description may give; the control supports one selected row only, so
-    // MultiSelect must stay false.
-    bool ReadOnly() const { return m_readOnly; }
+    // MultiSelect must stay false. The control keeps them.
+    bool ReadOnly() const;
     void SetReadOnly(bool readOnly);
     // Headers act as buttons and raise OnColumnClick; without it they are plain labels.
-    bool ColumnClick() const { return m_columnClick; }
+    bool ColumnClick() const;
     void SetColumnClick(bool columnClick);
-    bool HideSelection() const { return m_hideSelection; }
+    bool HideSelection() const;
     void SetHideSelection(bool hideSelection);
 
     // The selected and the focused item (in an owner-data list, the temporary item filled for that
@@ -142,6 +141,9 @@ private:
     TListItem* fillOwnerDataItem(int index, OnDataFault fault = OnDataFault::Report);
     // The row an item stands for in this list, or -1.
     int rowOf(const TListItem* item);
+    // The item at row (in an owner-data list the temporary item, filled for it), or nullptr
+    // outside the rows.
+    TListItem* itemAtRow(int row);
     void smallImagesChanged();
     // The control moved the focus or the selection to row: an owner-data list builds that row
     // (OnData), so that the program finds it filled in when it looks at Selected or ItemFocused.
@@ -163,9 +165,6 @@ private:
     TViewStyle m_viewStyle = vsIcon;
     TImageList* m_smallImages = nullptr;
     int m_allocBy = 0;
-    bool m_readOnly = false;
-    bool m_columnClick = true;
-    bool m_hideSelection = true;
     // The control's signals and its pointer to m_source: the control outlives every member here
     // (TControl's destructor frees it).
     BackLinks m_backLinks;
