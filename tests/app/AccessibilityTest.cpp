@@ -395,25 +395,32 @@ TEST_F(Accessibility, CountChangesAreAnnouncedOncePerBurst)
 
 TEST_F(Accessibility, TheOtherControlsNameThemselves)
 {
+    // Every button, check box and captioned label of the form, by its caption.
     struct Case {
         QWidget* widget;
         QAccessible::Role role;
         QString name;
     };
-    const Case cases[] = {
-        {form->Button1->Widget(), QAccessible::Button, "Populate!"},
-        {form->chbBeginUpdate->Widget(), QAccessible::CheckBox, "BeginUpdate/EndUpdate"},
-        {form->chbStyle->Widget(), QAccessible::CheckBox, "ViewStyle = vsList"},
-        {form->Label1->Widget(), QAccessible::StaticText, "Items:"},
-        {form->Label4->Widget(), QAccessible::StaticText, "Time [ticks]:"},
-    };
+    std::vector<Case> cases;
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        TComponent* component = form->Components(i);
+        if (auto* button = dynamic_cast<TButton*>(component))
+            cases.push_back({button->Widget(), QAccessible::Button, QString::fromStdString(button->Caption())});
+        else if (auto* checkBox = dynamic_cast<TCheckBox*>(component))
+            cases.push_back({checkBox->Widget(), QAccessible::CheckBox, QString::fromStdString(checkBox->Caption())});
+        else if (auto* label = dynamic_cast<TLabel*>(component); label && !label->Caption().empty())
+            cases.push_back({label->Widget(), QAccessible::StaticText, QString::fromStdString(label->Caption())});
+    }
+    ASSERT_FALSE(cases.empty());
     for (const Case& c : cases) {
         QAccessibleInterface* iface = of(c.widget);
         EXPECT_EQ(iface->role(), c.role) << c.name.toStdString();
         EXPECT_EQ(iface->text(QAccessible::Name), c.name);
     }
-    form->chbStyle->SetChecked(true);
-    EXPECT_TRUE(of(form->chbStyle->Widget())->state().checked);
+    for (TCheckBox* option : optionCheckBoxes(*form)) {
+        option->SetChecked(true);
+        EXPECT_TRUE(of(option->Widget())->state().checked) << option->Caption();
+    }
 }
 
 TEST_F(Accessibility, TheSpinEditsAreNamedAfterTheLabelsThatStandForThem)

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ExpectedRowTexts.h"
+#include "FormShape.h"
 #include "ImageList.h"
 #include "ListView.h"
 #include "ListViewControl.h"

@@ -12,26 +12,19 @@ TEST_F(Populate, StartUpState)
     EXPECT_EQ(form->lblTime->Caption(), "");
     EXPECT_EQ(columnImages(form->ListView1), (std::vector<int>{-1, -1, -1, -1}));
     EXPECT_EQ(columnImages(form->ListView2), (std::vector<int>{-1, -1, -1, -1}));
-    EXPECT_FALSE(form->chbBeginUpdate->Checked());
-    EXPECT_FALSE(form->chbStyle->Checked());
+    for (TCheckBox* option : optionCheckBoxes(*form))
+        EXPECT_FALSE(option->Checked()) << option->Caption();
     EXPECT_EQ(form->ListView1->ViewStyle(), vsReport);
     EXPECT_TRUE(form->ListView1->Focused());
     EXPECT_EQ(form->ClientWidth(), 517);
     EXPECT_EQ(form->ClientHeight(), 409);
 }
 
-struct OptionCase {
-    bool beginUpdate;
-    bool listStyle;
-};
-
 TEST_F(Populate, FillsWithEveryCombinationOfOptions)
 {
-    const OptionCase cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "BeginUpdate " << c.beginUpdate << ", list style " << c.listStyle);
-        form->chbBeginUpdate->SetChecked(c.beginUpdate);
-        form->chbStyle->SetChecked(c.listStyle);
+    for (const std::vector<bool>& options : optionCombinations(*form)) {
+        SCOPED_TRACE(optionsText(*form, options));
+        setOptions(*form, options);
         populate("1500");
         TListItems* items = form->ListView1->Items();
         ASSERT_EQ(items->Count(), 1500);

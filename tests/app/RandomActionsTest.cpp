@@ -6,7 +6,6 @@
 
 #include "MainFormFixture.h"
 
-#include "Collate.h"
 #include "StrToInt.h"
 
 #include <QClipboard>
@@ -196,8 +195,11 @@ protected:
             count = TryStrToInt(form->CSpinEdit1->Text());
         }
         ASSERT_TRUE(count.has_value());
-        m_detail << "Populate! with " << *count << (form->chbBeginUpdate->Checked() ? ", BeginUpdate" : "")
-                 << (form->chbStyle->Checked() ? ", vsList" : "");
+        m_detail << "Populate! with " << *count;
+        for (TCheckBox* option : optionCheckBoxes(*form)) {
+            if (option->Checked())
+                m_detail << ", " << option->Caption();
+        }
         QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
         expectFilled(*count);
     }
@@ -226,7 +228,9 @@ protected:
 
     void clickCheckBox()
     {
-        TCheckBox* checkBox = chance(0.5) ? form->chbBeginUpdate : form->chbStyle;
+        const std::vector<TCheckBox*> options = optionCheckBoxes(*form);
+        ASSERT_FALSE(options.empty());
+        TCheckBox* checkBox = options[static_cast<size_t>(uniform(0, static_cast<int>(options.size()) - 1))];
         const bool before = checkBox->Checked();
         m_detail << "click " << checkBox->Caption();
         // On the box itself, left of the caption.
@@ -401,14 +405,15 @@ protected:
         m_leftArrows[static_cast<size_t>(column)] = oldImage > 0 ? 0 : 1;
         m_detail << (ascending ? " (ascending)" : " (descending)");
         EXPECT_EQ(form->ListView1->Selected(), selectedBefore) << "the selected item stays selected";
-        // Each neighbour pair in the order the arrow shows.
+        // Each neighbour pair in the order the arrow shows, by the column's compare mode.
         TListItems* items = form->ListView1->Items();
+        const TListColumn& sorted = *form->ListView1->Columns()->Items(column);
         const auto key = [&](int row) {
             TListItem* item = items->Item(row);
             return column == 0 ? item->Caption() : item->SubItems()->Strings(column - 1);
         };
         for (int row = 0; row + 1 < items->Count(); ++row) {
-            const int order = AnsiCompareStr(key(row), key(row + 1));
+            const int order = compareAsColumn(sorted, key(row), key(row + 1));
             if (ascending ? order > 0 : order < 0) {
                 ADD_FAILURE() << "rows " << row << " and " << row + 1 << " out of order: \"" << key(row) << "\", \""
                               << key(row + 1) << "\"";
@@ -751,8 +756,7 @@ protected:
                 return;
             }
         }
-        const std::array<TWinControl*, 7> order{form->ListView1, form->ListView2,  form->Button1,   form->CSpinEdit1,
-                                                form->chbBeginUpdate, form->chbStyle, form->CSpinEdit2};
+        const std::vector<TWinControl*> order = tabOrder(*form);
         auto at = std::find(order.begin(), order.end(), form->ActiveControl());
         if (at == order.end()) {
             form->ListView1->FocusWidget()->setFocus(Qt::TabFocusReason);
@@ -773,14 +777,12 @@ protected:
             m_detail << "; Space on Populate! with " << *count;
             QTest::keyClick(focused, Qt::Key_Space);
             expectFilled(*count);
-        } else if (order[to] == form->chbBeginUpdate || order[to] == form->chbStyle) {
-            auto* checkBox = static_cast<TCheckBox*>(order[to]);
+        } else if (auto* checkBox = dynamic_cast<TCheckBox*>(order[to])) {
             const bool before = checkBox->Checked();
             m_detail << "; Space on " << checkBox->Caption();
             QTest::keyClick(focused, Qt::Key_Space);
             EXPECT_EQ(checkBox->Checked(), !before);
-        } else if (order[to] == form->CSpinEdit1 || order[to] == form->CSpinEdit2) {
-            auto* spinEdit = static_cast<TCSpinEdit*>(order[to]);
+        } else if (auto* spinEdit = dynamic_cast<TCSpinEdit*>(order[to])) {
             const AnsiString before = spinEdit->Text();
             m_detail << "; Space in " << spinEditName(spinEdit);
             QTest::keyClick(focused, Qt::Key_Space);

@@ -2,6 +2,7 @@
 #include "BenchSupport.h"
 
 #include "Application.h"
+#include "FormShape.h"
 #include "ListView.h"
 #include "Spin.h"
 #include "StdCtrls.h"
@@ -9,6 +10,8 @@
 #include "mainUnit.h"
 
 #include <QApplication>
+
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -36,14 +39,14 @@ void populate(TfrmMain* form)
     form->Button1Click(form->Button1);
 }
 
-// Args: the item count, and whether both techniques (BeginUpdate/EndUpdate and list style) are on.
+// Args: the item count, and whether every technique (the form's option check boxes:
+// BeginUpdate/EndUpdate and list style) is on.
 void BM_Populate(benchmark::State& state)
 {
     TfrmMain* form = shownForm();
     const bool techniques = state.range(1) != 0;
     form->CSpinEdit1->SetText(IntToStr(static_cast<int32_t>(state.range(0))));
-    form->chbBeginUpdate->SetChecked(techniques);
-    form->chbStyle->SetChecked(techniques);
+    setOptions(*form, std::vector<bool>(optionCheckBoxes(*form).size(), techniques));
     PaintClock paint;
     int64_t ticks = 0;
     for (auto _ : state) {
@@ -70,8 +73,7 @@ void BM_HeaderClickSort(benchmark::State& state)
 {
     TfrmMain* form = shownForm();
     form->CSpinEdit1->SetText(IntToStr(static_cast<int32_t>(state.range(0))));
-    form->chbBeginUpdate->SetChecked(false);
-    form->chbStyle->SetChecked(false);
+    setOptions(*form, std::vector<bool>(optionCheckBoxes(*form).size(), false));
     TListColumn* column = form->ListView1->Columns()->Items(0);
     for (auto _ : state) {
         state.PauseTiming();

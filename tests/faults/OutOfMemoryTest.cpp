@@ -6,6 +6,7 @@
 // LVBENCH_FAULTS_VERBOSE=1 prints the number of failure points tried per action.
 
 #include "FailureInjection.h"
+#include "FormShape.h"
 #include "ShownMainForm.h"
 
 #include "Application.h"
@@ -184,23 +185,28 @@ class OutOfMemory : public ::testing::Test {};
 
 TEST_F(OutOfMemory, PopulateWithEachCombinationOfTheTechniques)
 {
-    for (const bool beginUpdate : {false, true}) {
-        for (const bool listStyle : {false, true}) {
-            const std::string name = std::string("Populate! 1000") + (beginUpdate ? " BeginUpdate" : "") +
-                                     (listStyle ? " vsList" : "");
-            const Action action{name.c_str(),
-                                [=](Window& w) {
-                                    w.form->chbBeginUpdate->SetChecked(beginUpdate);
-                                    w.form->chbStyle->SetChecked(listStyle);
-                                    w.setCount("1000");
-                                },
-                                [](Window& w) {
-                                    QTest::mouseClick(w.form->Button1->Widget(), Qt::LeftButton);
-                                    QApplication::processEvents();
-                                },
-                                LeftRows::Prefix};
-            report(action.name, runWithEveryFailure(action));
-        }
+    // The combinations as the form offers them; each run makes a form of its own.
+    std::vector<std::vector<bool>> combinations;
+    std::vector<std::string> names;
+    {
+        Window w;
+        combinations = optionCombinations(*w.form);
+        for (const std::vector<bool>& options : combinations)
+            names.push_back("Populate! 1000, " + optionsText(*w.form, options));
+    }
+    for (size_t i = 0; i < combinations.size(); ++i) {
+        const std::vector<bool> options = combinations[i];
+        const Action action{names[i].c_str(),
+                            [=](Window& w) {
+                                setOptions(*w.form, options);
+                                w.setCount("1000");
+                            },
+                            [](Window& w) {
+                                QTest::mouseClick(w.form->Button1->Widget(), Qt::LeftButton);
+                                QApplication::processEvents();
+                            },
+                            LeftRows::Prefix};
+        report(action.name, runWithEveryFailure(action));
     }
 }
 
