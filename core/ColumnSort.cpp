@@ -17,7 +17,9 @@ AnsiStringView sortKey(const TListItem& item, int32_t columnIndex)
     return item.SubItems()->StringView(columnIndex > 0 ? columnIndex - 1 : -1);
 }
 
-// Negative, zero or positive as value1 - value2 would be if it could not wrap.
+// Negative, zero or positive as value1 - value2 would be if it could not wrap. Not the
+// subtraction itself: it wraps for values far apart (INT32_MIN - 1 is positive), which would put
+// such keys the wrong way round and give the sort an order that contradicts itself.
 int compareValues(int32_t value1, int32_t value2)
 {
     return (value1 > value2) - (value1 < value2);

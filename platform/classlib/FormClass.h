@@ -8,7 +8,8 @@
 //     template <>
 //     const TFormClass& FormClassOf<TfrmMain>()
 //     {
-//         static const TFormClass formClass = TFormClassOf<TfrmMain>("TfrmMain", frmMainDescription)
+//         static const TFormClass formClass =
+//             TFormClassOf<TfrmMain>("TfrmMain", ReadFormResource(":/app/mainUnit.form"))
 //             .Field("ListView1", &TfrmMain::ListView1)
 //             .Method("Button1Click", &TfrmMain::Button1Click)
 //             .Method("ListView2Data", &TfrmMain::ListView2Data);

@@ -74,13 +74,12 @@ int ListViewHeaderModel::image(int column) const
     return isColumn(column) ? m_sections[static_cast<size_t>(column)].imageIndex : -1;
 }
 
-bool ListViewHeaderModel::setImage(int column, int imageIndex)
+void ListViewHeaderModel::setImage(int column, int imageIndex)
 {
     if (!isColumn(column) || m_sections[static_cast<size_t>(column)].imageIndex == imageIndex)
-        return false;
+        return;
     m_sections[static_cast<size_t>(column)].imageIndex = imageIndex;
     emit headerDataChanged(Qt::Horizontal, column, column);
-    return true;
 }
 
 void ListViewHeaderModel::setImages(const QList<QPixmap>& images)

@@ -29,8 +29,8 @@ public:
     QString caption(int column) const;
     void setCaption(int column, const QString& caption);
     int image(int column) const;
-    // Returns whether anything changed.
-    bool setImage(int column, int imageIndex);
+    // Tells the header only when the image changes.
+    void setImage(int column, int imageIndex);
     void setImages(const QList<QPixmap>& images);
 
 private:
