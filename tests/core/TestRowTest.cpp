@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 struct RowCase {
     int32_t n;
     const char* caption;
@@ -10,23 +12,29 @@ struct RowCase {
     const char* subItem2;
 };
 
+// What the program puts into an item for row n, at the edges of the digit counts, where the texts
+// stop fitting inline (from 1000000 on), and at the largest count.
 TEST(TestRow, CaptionAndSubItemsForRow)
 {
     const RowCase cases[] = {
         {0, "0", "SubItem0_0", "SubItem2_0"},
         {9, "9", "SubItem0_9", "SubItem2_9"},
         {10, "10", "SubItem0_10", "SubItem2_10"},
-        {9999, "9999", "SubItem0_9999", "SubItem2_9999"},
+        {999999, "999999", "SubItem0_999999", "SubItem2_999999"},
         {1000000, "1000000", "SubItem0_1000000", "SubItem2_1000000"},
-        {2147483646, "2147483646", "SubItem0_2147483646", "SubItem2_2147483646"},
+        {2147483647, "2147483647", "SubItem0_2147483647", "SubItem2_2147483647"},
     };
     for (const auto& c : cases) {
-        const TestRow row = MakeTestRow(c.n);
-        EXPECT_EQ(row.ImageIndex, -1);
-        EXPECT_EQ(row.Caption, c.caption);
-        EXPECT_EQ(row.SubItems[0], c.subItem0);
-        EXPECT_EQ(row.SubItems[1], "SubItem1_" + row.Caption);
-        EXPECT_EQ(row.SubItems[2], c.subItem2);
+        SCOPED_TRACE(c.caption);
+        TListItems items;
+        TListItem* item = items.Add();
+        PutTestRow(*item, c.n);
+        EXPECT_EQ(item->ImageIndex(), -1);
+        EXPECT_EQ(item->Caption(), c.caption);
+        ASSERT_EQ(item->SubItems()->Count(), 3);
+        EXPECT_EQ(item->SubItems()->Strings(0), c.subItem0);
+        EXPECT_EQ(item->SubItems()->Strings(1), std::string("SubItem1_") + c.caption);
+        EXPECT_EQ(item->SubItems()->Strings(2), c.subItem2);
     }
 }
 

@@ -61,13 +61,6 @@ protected:
         source.clear();
     }
 
-    // The rows at least partly in view from the top row, computed from the viewport alone.
-    int rowsInViewCeil() const
-    {
-        const int heightPx = control->viewport()->height();
-        return (heightPx + control->rowHeightPx() - 1) / control->rowHeightPx();
-    }
-
     // A point inside row `rowFromTop` of the view (report style), in the first column.
     QPoint pointInRow(int rowFromTop) const
     {

@@ -14,6 +14,11 @@ namespace {
 
 using Rows = std::vector<int>;
 
+// The view of the tests that count the rows a paint asks for (showWholeRows()): ten whole rows and
+// half of an eleventh.
+constexpr int kWholeRows = 10;
+constexpr int kRowsInView = 11;
+
 Rows rowRange(int first, int end)
 {
     Rows rows;
@@ -52,6 +57,7 @@ TEST_F(ListViewPaintTest, PaintAsksForTheVisibleRowsOnlyColumnZeroFirst)
         {"2^31-1, at the start", INT_MAX, -1},
         {"2^31-1, at the end", INT_MAX, INT_MAX - 1},
     };
+    showWholeRows(kWholeRows);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         control->setItemCount(0);
@@ -59,7 +65,7 @@ TEST_F(ListViewPaintTest, PaintAsksForTheVisibleRowsOnlyColumnZeroFirst)
         if (c.scrollTo >= 0)
             control->scrollToRow(c.scrollTo);
         const int top = control->topRow();
-        const int end = static_cast<int>(std::min<qint64>(c.count, qint64(top) + rowsInViewCeil()));
+        const int end = static_cast<int>(std::min<qint64>(c.count, qint64(top) + kRowsInView));
         EXPECT_EQ(paintAll(), CountingSource::rowsInOrder(top, end, kColumns));
         if (c.scrollTo >= 0) {
             EXPECT_LT(c.scrollTo, end);
@@ -116,6 +122,7 @@ TEST_F(ListViewPaintTest, NegativeCountIsAnEmptyList)
 
 TEST_F(ListViewPaintTest, SuspendedRedrawPaintsNothingUntilTheOutermostResume)
 {
+    showWholeRows(kWholeRows);
     control->setItemCount(100);
     runPendingPaints();
     const QImage header = control->header()->viewport()->grab().toImage();
@@ -152,7 +159,7 @@ TEST_F(ListViewPaintTest, SuspendedRedrawPaintsNothingUntilTheOutermostResume)
     EXPECT_FALSE(control->isRedrawSuspended());
     EXPECT_TRUE(source.requests.empty()) << "resuming only marks for repainting";
     runPendingPaints();
-    EXPECT_EQ(source.captionRows(), rowRange(0, rowsInViewCeil())) << "each row in view once";
+    EXPECT_EQ(source.captionRows(), rowRange(0, kRowsInView)) << "each row in view once";
     EXPECT_GE(headerPaints, 1) << "the header is repainted too";
     control->header()->viewport()->removeEventFilter(&counter);
 
@@ -170,7 +177,8 @@ TEST_F(ListViewPaintTest, CountChangesRepaintOnlyWhatTheFlagAllows)
         Repaint repaint;
         Rows painted; // filled below where it depends on the view
     };
-    const int inView = rowsInViewCeil();
+    showWholeRows(kWholeRows);
+    const int inView = kRowsInView;
     const std::vector<Case> cases = {
         {"append in view: the new row", 3, 4, Repaint::ChangedRows, {3}},
         {"append in view without the flag: all", 3, 4, Repaint::All, rowRange(0, 4)},
@@ -193,6 +201,7 @@ TEST_F(ListViewPaintTest, CountChangesRepaintOnlyWhatTheFlagAllows)
 
 TEST_F(ListViewPaintTest, FillRowByRowPaintsEachRowInViewOnce)
 {
+    showWholeRows(kWholeRows);
     control->setItemCount(0);
     runPendingPaints();
     source.clear();
@@ -202,9 +211,8 @@ TEST_F(ListViewPaintTest, FillRowByRowPaintsEachRowInViewOnce)
     EXPECT_EQ(counts.size(), 1000);
     EXPECT_TRUE(source.requests.empty()) << "setting the count paints nothing by itself";
     runPendingPaints();
-    EXPECT_EQ(source.captionRows(), rowRange(0, rowsInViewCeil()));
-    const int whole = control->viewport()->height() / control->rowHeightPx();
-    EXPECT_EQ(control->verticalScrollBar()->maximum(), 1000 - whole);
+    EXPECT_EQ(source.captionRows(), rowRange(0, kRowsInView));
+    EXPECT_EQ(control->verticalScrollBar()->maximum(), 1000 - kWholeRows);
 }
 
 // Appended rows are found below the view without the layout: rows that a scrolled or enlarged
