@@ -25,6 +25,16 @@
 // The real main form, created as the program creates it and shown; exceptions from handlers are
 // collected instead of shown, and a test ends with none left unexpected.
 class MainFormTest : public testing::Test, public ShownMainForm {
+public:
+    // The image each header of the list shows, left to right.
+    static std::vector<int> columnImages(TListView* listView)
+    {
+        std::vector<int> images;
+        for (int i = 0; i < listView->Columns()->Count(); ++i)
+            images.push_back(listView->Columns()->Items(i)->ImageIndex());
+        return images;
+    }
+
 protected:
     void SetUp() override { ASSERT_TRUE(show()); }
 
@@ -34,13 +44,6 @@ protected:
         close();
     }
 
-    std::vector<int> columnImages(TListView* listView)
-    {
-        std::vector<int> images;
-        for (int i = 0; i < listView->Columns()->Count(); ++i)
-            images.push_back(listView->Columns()->Items(i)->ImageIndex());
-        return images;
-    }
 
     std::vector<std::string> captions(TListView* listView, int column = 0)
     {

@@ -3,9 +3,14 @@
 //
 // LVBENCH_RANDOM_SEED repeats a run; LVBENCH_RANDOM_ACTIONS sets its length; LVBENCH_RANDOM_VERBOSE=1
 // prints every action. A failure names the seed, the action's number and the last actions in detail.
+//
+// The actions are here; the model of what the window should show is RandomActionsModel, which the
+// actions keep up to date, and the checks against it are RandomActionsChecks.
 
 #include "MainFormFixture.h"
 
+#include "RandomActionsChecks.h"
+#include "RandomActionsModel.h"
 #include "StrToInt.h"
 
 #include <QClipboard>
@@ -22,7 +27,6 @@
 #include <limits>
 #include <optional>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -47,18 +51,6 @@ uint64_t environmentNumber(const char* name, uint64_t fallback)
     if (!text || !*text)
         return fallback;
     return std::strtoull(text, nullptr, 0);
-}
-
-// The generated row number an item was filled with, read from its first sub-item; -1 if it holds none.
-int generatedRowOf(TListItem* item)
-{
-    static const std::string prefix = "SubItem0_";
-    if (item->SubItems()->Count() < 1)
-        return -1;
-    const AnsiString& text = item->SubItems()->Strings(0);
-    if (text.compare(0, prefix.size(), prefix) != 0)
-        return -1;
-    return TryStrToInt(std::string_view(text).substr(prefix.size())).value_or(-1);
 }
 
 QString q(const AnsiString& text)
@@ -98,17 +90,17 @@ protected:
         // gets the editor's text when the edit ends, unless it ended with Esc.
         QObject::connect(left(), &ListViewControl::editingStarted, left(), [this](int row) {
             TListItems* items = form->ListView1->Items();
-            m_leftEdit = {};
+            m_model.leftEdit = {};
             if (row >= 0 && row < items->Count()) {
-                m_leftEdit.generatedRow = generatedRowOf(items->Item(row));
-                m_leftEdit.text = expectedCaption(m_leftEdit.generatedRow);
+                m_model.leftEdit.generatedRow = generatedRowOf(items->Item(row));
+                m_model.leftEdit.text = m_model.expectedCaption(m_model.leftEdit.generatedRow);
             }
-            m_leftEdit.open = true;
+            m_model.leftEdit.open = true;
         });
         QObject::connect(left(), &ListViewControl::editingEnded, left(), [this](int) {
-            if (!m_cancelling && m_leftEdit.generatedRow >= 0)
-                m_editedCaptions[m_leftEdit.generatedRow] = m_leftEdit.text;
-            m_leftEdit = {};
+            if (!m_cancelling && m_model.leftEdit.generatedRow >= 0)
+                m_model.editedCaptions[m_model.leftEdit.generatedRow] = m_model.leftEdit.text;
+            m_model.leftEdit = {};
         });
     }
 
@@ -157,12 +149,6 @@ protected:
 
     // ---- helpers: what the user sees ----
 
-    std::string expectedCaption(int generatedRow) const
-    {
-        const auto edited = m_editedCaptions.find(generatedRow);
-        return edited != m_editedCaptions.end() ? edited->second : std::to_string(generatedRow);
-    }
-
     TListView* listNamed(bool leftList) const { return leftList ? form->ListView1 : form->ListView2; }
 
     // The text a row shows in column 0.
@@ -207,23 +193,23 @@ protected:
     // What a fill with the item count at count leaves: those rows in row order, nothing edited.
     void expectFilled(int count)
     {
-        m_filledCount = std::max(0, count);
-        m_editedCaptions.clear();
-        m_populated = true;
+        m_model.filledCount = std::max(0, count);
+        m_model.editedCaptions.clear();
+        m_model.populated = true;
         if (!left()->isEditing())
-            m_leftEdit = {};
+            m_model.leftEdit = {};
         else
-            m_leftEdit.generatedRow = -1; // the edited item is gone: its text must not land anywhere
+            m_model.leftEdit.generatedRow = -1; // the edited item is gone: its text must not land anywhere
         TListItems* items = form->ListView1->Items();
-        ASSERT_EQ(items->Count(), m_filledCount);
-        for (int row = 0; row < m_filledCount; ++row) {
+        ASSERT_EQ(items->Count(), m_model.filledCount);
+        for (int row = 0; row < m_model.filledCount; ++row) {
             if (generatedRowOf(items->Item(row)) != row) {
                 ADD_FAILURE() << "after Populate! row " << row << " holds generated row "
                               << generatedRowOf(items->Item(row));
                 break;
             }
         }
-        m_paintCheckDue = true;
+        m_model.paintCheckDue = true;
     }
 
     void clickCheckBox()
@@ -345,7 +331,7 @@ protected:
         clickInto(spinEdit->Editor(), true);
         QTest::keyClick(spinEdit->Editor(), Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(spinEdit->Text(), std::to_string(count));
-        m_paintCheckDue = true;
+        m_model.paintCheckDue = true;
     }
 
     // Dragging the border at the right of a header section resizes that column, and nothing else.
@@ -376,7 +362,7 @@ protected:
         EXPECT_EQ(header->sectionSize(column), newWidth);
         EXPECT_EQ(control->columnWidth(column), newWidth);
         EXPECT_EQ(listNamed(leftList)->Columns()->Items(column)->Width(), newWidth);
-        m_paintCheckDue = true;
+        m_model.paintCheckDue = true;
     }
 
     void clickHeader()
@@ -397,12 +383,12 @@ protected:
             EXPECT_EQ(right()->selectedRow(), selected);
             return;
         }
-        const int oldImage = m_leftArrows[static_cast<size_t>(column)];
+        const int oldImage = m_model.leftArrows[static_cast<size_t>(column)];
         const bool ascending = oldImage <= 0;
         TListItem* selectedBefore = form->ListView1->Selected();
         MainFormTest::clickHeader(left(), column);
-        m_leftArrows.fill(-1);
-        m_leftArrows[static_cast<size_t>(column)] = oldImage > 0 ? 0 : 1;
+        m_model.leftArrows.fill(-1);
+        m_model.leftArrows[static_cast<size_t>(column)] = oldImage > 0 ? 0 : 1;
         m_detail << (ascending ? " (ascending)" : " (descending)");
         EXPECT_EQ(form->ListView1->Selected(), selectedBefore) << "the selected item stays selected";
         // Each neighbour pair in the order the arrow shows, by the column's compare mode.
@@ -420,7 +406,7 @@ protected:
                 break;
             }
         }
-        m_paintCheckDue = true;
+        m_model.paintCheckDue = true;
     }
 
     void pressKeysInList()
@@ -597,7 +583,7 @@ protected:
             else
                 typeText(editor, text);
             if (leftList)
-                m_leftEdit.text = editor->text().toStdString();
+                m_model.leftEdit.text = editor->text().toStdString();
         }
         const int ending = uniform(0, 9);
         if (ending < 5) {
@@ -810,170 +796,23 @@ protected:
         EXPECT_EQ(form->WindowState(), wsNormal);
         EXPECT_TRUE(form->Widget()->isVisible());
         EXPECT_EQ(form->Widget()->size(), QSize(517, 409)) << "restored to the designed client size";
-        m_paintCheckDue = true;
+        m_model.paintCheckDue = true;
     }
 
     const char* spinEditName(TCSpinEdit* spinEdit) const { return spinEdit == form->CSpinEdit1 ? "CSpinEdit1" : "CSpinEdit2"; }
 
-    // ---- the checks after every action ----
-
-    void checkWindow()
-    {
-        EXPECT_TRUE(errors.empty()) << "error shown: " << errors.front();
-
-        // The spin edits hold integers, and the owner-data list follows the item count.
-        const std::optional<int32_t> itemCount = TryStrToInt(form->CSpinEdit1->Text());
-        ASSERT_TRUE(itemCount.has_value()) << "CSpinEdit1 shows \"" << form->CSpinEdit1->Text() << "\"";
-        EXPECT_EQ(right()->itemCount(), std::max(0, *itemCount));
-        const std::optional<int32_t> allocBy = TryStrToInt(form->CSpinEdit2->Text());
-        ASSERT_TRUE(allocBy.has_value()) << "CSpinEdit2 shows \"" << form->CSpinEdit2->Text() << "\"";
-        EXPECT_EQ(form->ListView1->AllocBy(), *allocBy);
-
-        // The left list holds the rows of the last fill, with the captions the test gave them.
-        EXPECT_EQ(left()->itemCount(), m_filledCount);
-        const std::string rowsProblem = leftRowsProblem();
-        EXPECT_EQ(rowsProblem, "");
-
-        EXPECT_EQ(columnImages(form->ListView1), std::vector<int>(m_leftArrows.begin(), m_leftArrows.end()));
-        EXPECT_EQ(columnImages(form->ListView2), (std::vector<int>{-1, -1, -1, -1}));
-        for (ListViewControl* control : {left(), right()}) {
-            for (int column = 0; column < 4; ++column) {
-                EXPECT_EQ(control->columnImage(column), columnImages(control == left() ? form->ListView1 : form->ListView2)
-                                                            [static_cast<size_t>(column)])
-                    << "header " << column << " shows another image";
-            }
-            const int count = control->itemCount();
-            EXPECT_TRUE(control->currentRow() >= -1 && control->currentRow() < count) << control->currentRow();
-            EXPECT_TRUE(control->selectedRow() >= -1 && control->selectedRow() < count) << control->selectedRow();
-            if (control->isEditing()) {
-                EXPECT_TRUE(control->editedRow() >= 0 && control->editedRow() < count) << control->editedRow();
-            }
-            EXPECT_FALSE(control->isRedrawSuspended());
-        }
-        EXPECT_EQ(left()->isEditing(), m_leftEdit.open) << "an edit began or ended unseen";
-
-        EXPECT_EQ(form->ListView1->ViewStyle(), vsReport);
-        EXPECT_EQ(left()->viewStyle(), ListViewControl::ViewStyle::Report);
-        EXPECT_EQ(form->ListView1->Items()->UpdateCount(), 0);
-
-        if (!m_populated) {
-            EXPECT_EQ(form->lblTime->Caption(), "");
-        } else {
-            const std::optional<int32_t> ticks = TryStrToInt(form->lblTime->Caption());
-            EXPECT_TRUE(ticks && *ticks >= 0) << "time label \"" << form->lblTime->Caption() << "\"";
-        }
-
-        // Painting swaps the list's source, which cancels an open edit: only between edits.
-        if (m_paintCheckDue && !left()->isEditing() && !right()->isEditing()) {
-            m_paintCheckDue = false;
-            checkPainted();
-        }
-    }
-
-    std::string leftRowsProblem()
-    {
-        TListItems* items = form->ListView1->Items();
-        if (items->Count() != m_filledCount)
-            return "the left list holds " + std::to_string(items->Count()) + " rows, filled with "
-                   + std::to_string(m_filledCount);
-        std::vector<bool> seen(static_cast<size_t>(m_filledCount), false);
-        for (int row = 0; row < m_filledCount; ++row) {
-            TListItem* item = items->Item(row);
-            const int generated = generatedRowOf(item);
-            std::ostringstream where;
-            where << "row " << row << " (caption \"" << item->Caption() << "\"): ";
-            if (generated < 0 || generated >= m_filledCount || seen[static_cast<size_t>(generated)])
-                return where.str() + "no row or a second copy of generated row " + std::to_string(generated);
-            seen[static_cast<size_t>(generated)] = true;
-            const std::string n = std::to_string(generated);
-            if (item->SubItems()->Count() != 3 || item->SubItems()->Strings(1) != "SubItem1_" + n
-                || item->SubItems()->Strings(2) != "SubItem2_" + n)
-                return where.str() + "sub-items not those of generated row " + n;
-            if (item->Caption() != expectedCaption(generated))
-                return where.str() + "expected caption \"" + expectedCaption(generated) + "\" (generated row " + n + ")";
-            if (item->ImageIndex() != -1)
-                return where.str() + "image " + std::to_string(item->ImageIndex());
-            if (item->Index() != row)
-                return where.str() + "Index " + std::to_string(item->Index());
-        }
-        return "";
-    }
-
-    // One full paint of each list: every row in view is painted, with the cells of every column in
-    // view, each showing its row's text.
-    void checkPainted()
-    {
-        checkPaintedCells(left(), [this](int row, int column) {
-            TListItem* item = form->ListView1->Items()->Item(row);
-            if (column == 0)
-                return q(item->Caption());
-            return column - 1 < item->SubItems()->Count() ? q(item->SubItems()->Strings(column - 1)) : QString();
-        });
-        checkPaintedCells(right(), [](int row, int column) { return expectedRowTexts(row).value(column); });
-    }
-
-    template <typename ExpectedText>
-    void checkPaintedCells(ListViewControl* control, ExpectedText expectedText)
-    {
-        const char* name = control == left() ? "ListView1" : "ListView2";
-        const int count = control->itemCount();
-        QHeaderView* header = control->header();
-        std::set<int> columnsInView{0}; // column 0 builds the row, so it is asked even when out of view
-        for (int column = 0; column < control->columnCount(); ++column) {
-            const int x = header->sectionViewportPosition(column);
-            if (header->sectionSize(column) > 0 && x < control->viewport()->width() && x + header->sectionSize(column) > 0)
-                columnsInView.insert(column);
-        }
-        std::map<int, std::set<int>> painted; // row -> columns
-        {
-            RecordingSource recorder(control);
-            control->viewport()->repaint();
-            for (const auto& cell : recorder.cells) {
-                painted[cell.row].insert(cell.column);
-                if (cell.row < 0 || cell.row >= count) {
-                    ADD_FAILURE() << name << " paints row " << cell.row << " of " << count;
-                    return;
-                }
-                if (cell.text != expectedText(cell.row, cell.column)) {
-                    ADD_FAILURE() << name << " paints \"" << cell.text.toStdString() << "\" in row " << cell.row
-                                  << ", column " << cell.column << ", not \"" << expectedText(cell.row, cell.column).toStdString()
-                                  << "\"";
-                    return;
-                }
-            }
-        }
-        const auto [first, end] = control->visibleRows();
-        const int expectedRows = count > 0 ? std::min(end, count) - first : 0;
-        EXPECT_EQ(static_cast<int>(painted.size()), expectedRows) << name << " rows in view " << first << ".." << end;
-        for (const auto& [row, columns] : painted) {
-            EXPECT_EQ(columns, columnsInView) << name << ", the columns painted in row " << row;
-            if (columns != columnsInView)
-                break;
-        }
-    }
-
-    struct LeftEdit {
-        bool open = false;
-        int generatedRow = -1; // of the item the edit began on; -1 when it is gone
-        std::string text;      // what the editor holds
-    };
     struct TypeAhead {
         QElapsedTimer timer; // since the last type-ahead key
         QString prefix;
         bool known = false;
     };
 
+    RandomActionsModel m_model;
     std::mt19937_64 m_random;
     std::ostringstream m_detail;
-    int m_filledCount = 0;
-    bool m_populated = false;
-    std::map<int, std::string> m_editedCaptions; // generated row -> caption given in place
-    LeftEdit m_leftEdit;
     bool m_cancelling = false;
-    std::array<int, 4> m_leftArrows{-1, -1, -1, -1};
     TypeAhead m_leftTypeAhead;
     TypeAhead m_rightTypeAhead;
-    bool m_paintCheckDue = true;
     int m_savedDoubleClickMs = 0;
 };
 
@@ -1015,7 +854,7 @@ TEST_F(RandomActions, EveryActionLeavesAConsistentWindow)
     const bool verbose = environmentNumber("LVBENCH_RANDOM_VERBOSE", 0) != 0;
     std::deque<std::string> history; // the last actions in detail, for the failure message
 
-    checkWindow();
+    checkWindow(*this, m_model);
     for (int index = 0; index < actions && !HasFailure(); ++index) {
         const ActionKind& kind = kinds[choose(m_random)];
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", action " << index << " (" << kind.name << ")");
@@ -1023,13 +862,13 @@ TEST_F(RandomActions, EveryActionLeavesAConsistentWindow)
         (this->*kind.run)();
         QApplication::processEvents();
         if (index % 16 == 0)
-            m_paintCheckDue = true;
+            m_model.paintCheckDue = true;
         history.push_back(std::to_string(index) + ": " + m_detail.str());
         if (verbose)
             std::printf("%s\n", history.back().c_str());
         if (history.size() > 12)
             history.pop_front();
-        checkWindow();
+        checkWindow(*this, m_model);
         if (HasFailure()) {
             std::string last;
             for (const auto& line : history)

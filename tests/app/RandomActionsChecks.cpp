@@ -1,0 +1,160 @@
+// The random-action run's checks after every action: what a user can see of the window, against the
+// run's model of it.
+
+#include "RandomActionsChecks.h"
+
+#include "MainFormFixture.h"
+#include "RandomActionsModel.h"
+#include "StrToInt.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename ExpectedText>
+void checkPaintedCells(const ShownMainForm& window, ListViewControl* control, ExpectedText expectedText)
+{
+    const char* name = control == window.left() ? "ListView1" : "ListView2";
+    const int count = control->itemCount();
+    QHeaderView* header = control->header();
+    std::set<int> columnsInView{0}; // column 0 builds the row, so it is asked even when out of view
+    for (int column = 0; column < control->columnCount(); ++column) {
+        const int x = header->sectionViewportPosition(column);
+        if (header->sectionSize(column) > 0 && x < control->viewport()->width() && x + header->sectionSize(column) > 0)
+            columnsInView.insert(column);
+    }
+    std::map<int, std::set<int>> painted; // row -> columns
+    {
+        RecordingSource recorder(control);
+        control->viewport()->repaint();
+        for (const auto& cell : recorder.cells) {
+            painted[cell.row].insert(cell.column);
+            if (cell.row < 0 || cell.row >= count) {
+                ADD_FAILURE() << name << " paints row " << cell.row << " of " << count;
+                return;
+            }
+            if (cell.text != expectedText(cell.row, cell.column)) {
+                ADD_FAILURE() << name << " paints \"" << cell.text.toStdString() << "\" in row " << cell.row
+                              << ", column " << cell.column << ", not \""
+                              << expectedText(cell.row, cell.column).toStdString() << "\"";
+                return;
+            }
+        }
+    }
+    const auto [first, end] = control->visibleRows();
+    const int expectedRows = count > 0 ? std::min(end, count) - first : 0;
+    EXPECT_EQ(static_cast<int>(painted.size()), expectedRows) << name << " rows in view " << first << ".." << end;
+    for (const auto& [row, columns] : painted) {
+        EXPECT_EQ(columns, columnsInView) << name << ", the columns painted in row " << row;
+        if (columns != columnsInView)
+            break;
+    }
+}
+
+
+// One full paint of each list: every row in view is painted, with the cells of every column in
+// view, each showing its row's text.
+void checkPainted(const ShownMainForm& window)
+{
+    checkPaintedCells(window, window.left(), [&](int row, int column) {
+        TListItem* item = window.form->ListView1->Items()->Item(row);
+        if (column == 0)
+            return QString::fromStdString(item->Caption());
+        return column - 1 < item->SubItems()->Count() ? QString::fromStdString(item->SubItems()->Strings(column - 1))
+                                                      : QString();
+    });
+    checkPaintedCells(window, window.right(), [](int row, int column) { return expectedRowTexts(row).value(column); });
+}
+
+std::string leftRowsProblem(const ShownMainForm& window, const RandomActionsModel& model)
+{
+    TListItems* items = window.form->ListView1->Items();
+    if (items->Count() != model.filledCount)
+        return "the left list holds " + std::to_string(items->Count()) + " rows, filled with "
+               + std::to_string(model.filledCount);
+    std::vector<bool> seen(static_cast<size_t>(model.filledCount), false);
+    for (int row = 0; row < model.filledCount; ++row) {
+        TListItem* item = items->Item(row);
+        const int generated = generatedRowOf(item);
+        std::ostringstream where;
+        where << "row " << row << " (caption \"" << item->Caption() << "\"): ";
+        if (generated < 0 || generated >= model.filledCount || seen[static_cast<size_t>(generated)])
+            return where.str() + "no row or a second copy of generated row " + std::to_string(generated);
+        seen[static_cast<size_t>(generated)] = true;
+        const std::string n = std::to_string(generated);
+        if (item->SubItems()->Count() != 3 || item->SubItems()->Strings(1) != "SubItem1_" + n
+            || item->SubItems()->Strings(2) != "SubItem2_" + n)
+            return where.str() + "sub-items not those of generated row " + n;
+        if (item->Caption() != model.expectedCaption(generated))
+            return where.str() + "expected caption \"" + model.expectedCaption(generated) + "\" (generated row " + n
+                   + ")";
+        if (item->ImageIndex() != -1)
+            return where.str() + "image " + std::to_string(item->ImageIndex());
+        if (item->Index() != row)
+            return where.str() + "Index " + std::to_string(item->Index());
+    }
+    return "";
+}
+
+} // namespace
+
+void checkWindow(const ShownMainForm& window, RandomActionsModel& model)
+{
+    EXPECT_TRUE(window.errors.empty()) << "error shown: " << window.errors.front();
+
+    // The spin edits hold integers, and the owner-data list follows the item count.
+    const std::optional<int32_t> itemCount = TryStrToInt(window.form->CSpinEdit1->Text());
+    ASSERT_TRUE(itemCount.has_value()) << "CSpinEdit1 shows \"" << window.form->CSpinEdit1->Text() << "\"";
+    EXPECT_EQ(window.right()->itemCount(), std::max(0, *itemCount));
+    const std::optional<int32_t> allocBy = TryStrToInt(window.form->CSpinEdit2->Text());
+    ASSERT_TRUE(allocBy.has_value()) << "CSpinEdit2 shows \"" << window.form->CSpinEdit2->Text() << "\"";
+    EXPECT_EQ(window.form->ListView1->AllocBy(), *allocBy);
+
+    // The left list holds the rows of the last fill, with the captions the test gave them.
+    EXPECT_EQ(window.left()->itemCount(), model.filledCount);
+    const std::string rowsProblem = leftRowsProblem(window, model);
+    EXPECT_EQ(rowsProblem, "");
+
+    const std::vector<int> leftImages = MainFormTest::columnImages(window.form->ListView1);
+    const std::vector<int> rightImages = MainFormTest::columnImages(window.form->ListView2);
+    EXPECT_EQ(leftImages, std::vector<int>(model.leftArrows.begin(), model.leftArrows.end()));
+    EXPECT_EQ(rightImages, (std::vector<int>{-1, -1, -1, -1}));
+    for (ListViewControl* control : {window.left(), window.right()}) {
+        const std::vector<int>& images = control == window.left() ? leftImages : rightImages;
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(control->columnImage(column), images[static_cast<size_t>(column)])
+                << "header " << column << " shows another image";
+        }
+        const int count = control->itemCount();
+        EXPECT_TRUE(control->currentRow() >= -1 && control->currentRow() < count) << control->currentRow();
+        EXPECT_TRUE(control->selectedRow() >= -1 && control->selectedRow() < count) << control->selectedRow();
+        if (control->isEditing()) {
+            EXPECT_TRUE(control->editedRow() >= 0 && control->editedRow() < count) << control->editedRow();
+        }
+        EXPECT_FALSE(control->isRedrawSuspended());
+    }
+    EXPECT_EQ(window.left()->isEditing(), model.leftEdit.open) << "an edit began or ended unseen";
+
+    EXPECT_EQ(window.form->ListView1->ViewStyle(), vsReport);
+    EXPECT_EQ(window.left()->viewStyle(), ListViewControl::ViewStyle::Report);
+    EXPECT_EQ(window.form->ListView1->Items()->UpdateCount(), 0);
+
+    if (!model.populated) {
+        EXPECT_EQ(window.form->lblTime->Caption(), "");
+    } else {
+        const std::optional<int32_t> ticks = TryStrToInt(window.form->lblTime->Caption());
+        EXPECT_TRUE(ticks && *ticks >= 0) << "time label \"" << window.form->lblTime->Caption() << "\"";
+    }
+
+    // Painting swaps the list's source, which cancels an open edit: only between edits.
+    if (model.paintCheckDue && !window.left()->isEditing() && !window.right()->isEditing()) {
+        model.paintCheckDue = false;
+        checkPainted(window);
+    }
+}
