@@ -28,7 +28,7 @@ void ListViewControl::paintEvent(QPaintEvent* event)
             return;
         QPainter painter(viewport());
         const QRegion& region = event->region();
-        ListViewRowPainter rowPainter(this, d->smallIcons, d->isReport());
+        ListViewRowPainter rowPainter(this, d->smallIcons, d->isReport(), d->paintedTexts);
         // Only the rows in view, and of those only the ones the region touches.
         for (int row = first; row < end; ++row) {
             const QRect rect = layout.rowRect(row);

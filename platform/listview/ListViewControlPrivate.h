@@ -11,6 +11,7 @@
 #include "ListViewCountAnnouncer.h"
 #include "ListViewEditing.h"
 #include "ListViewLayout.h"
+#include "ListViewTextCache.h"
 #include "ReportLayout.h"
 
 #include <QElapsedTimer>
@@ -95,6 +96,7 @@ struct ListViewControl::Private {
     ListViewHeaderModel* headerModel = nullptr;
     QList<QPixmap> smallImages;
     QList<QIcon> smallIcons; // smallImages made into pixelArtIcon()s once, for the style's drawing
+    ListViewTextCache paintedTexts; // the row painter's texts, laid out once for all paints
     int selectedRow = -1;
     int currentRow = -1;
     int suspendDepth = 0;

@@ -3,12 +3,24 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QTextLayout>
 #include <QWidget>
 
 ListViewRowPainter::ListViewRowPainter(QWidget* widget, const QList<QIcon>& images, bool fullRowHighlight)
+    : ListViewRowPainter(widget, images, fullRowHighlight, nullptr)
+{
+}
+
+ListViewRowPainter::ListViewRowPainter(QWidget* widget, const QList<QIcon>& images, bool fullRowHighlight,
+                                       ListViewTextCache& texts)
+    : ListViewRowPainter(widget, images, fullRowHighlight, &texts)
+{
+}
+
+ListViewRowPainter::ListViewRowPainter(QWidget* widget, const QList<QIcon>& images, bool fullRowHighlight,
+                                       ListViewTextCache* texts)
     : m_widget(widget)
     , m_images(images)
+    , m_texts(texts)
 {
     m_base.initFrom(widget);
     // Focus and hover belong to the widget as a whole, not to every cell.
@@ -24,12 +36,16 @@ ListViewRowPainter::ListViewRowPainter(QWidget* widget, const QList<QIcon>& imag
     m_windowActive = m_base.state.testFlag(QStyle::State_Active);
     // Fusion's drawing of an unselected cell is known exactly (and checked by the tests); any
     // other style draws every cell itself.
-    m_drawsPlainCells = fullRowHighlight && widget->style()->name() == QLatin1String("fusion");
+    m_drawsPlainCells = texts && fullRowHighlight && widget->style()->name() == QLatin1String("fusion");
     m_textMarginPx = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QPalette::ColorGroup group = !m_base.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
                                        : m_windowActive                               ? QPalette::Normal
                                                                                       : QPalette::Inactive;
     m_textColour = m_base.palette.color(group, QPalette::Text);
+    if (m_drawsPlainCells) {
+        m_texts->beginPaint(m_base.font, widget->logicalDpiY(), m_base.direction,
+                            QStyle::visualAlignment(m_base.direction, m_base.displayAlignment));
+    }
 }
 
 void ListViewRowPainter::setSelection(bool selected, bool activeColours)
@@ -113,31 +129,15 @@ void ListViewRowPainter::paintPlainCell(QPainter& painter, const QRect& rect, co
                                         m_base.decorationAlignment, mode, QIcon::Off);
     }
     if (!cell.text.isEmpty()) {
-        // One layout of the text: drawn as it is when it fits, elided on the right when not, at the
-        // place the style's own drawing puts it.
+        // Laid out once, elided on the right when it does not fit, and drawn at the place the
+        // style's own drawing puts it.
         const QRect textRect = geometry.textRect.translated(rect.topLeft());
-        QTextOption option;
-        option.setWrapMode(QTextOption::ManualWrap);
-        option.setTextDirection(m_base.direction);
-        option.setAlignment(QStyle::visualAlignment(m_base.direction, m_base.displayAlignment));
-        QTextLayout layout(cell.text, m_base.font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(textRect.width());
-        layout.endLayout();
-        if (line.naturalTextWidth() > textRect.width()) {
-            const QString elided = QFontMetrics(m_base.font).elidedText(cell.text, Qt::ElideRight, textRect.width());
-            layout.setText(elided);
-            layout.beginLayout();
-            line = layout.createLine();
-            line.setLineWidth(textRect.width());
-            layout.endLayout();
-        }
-        const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, m_base.displayAlignment,
-                                                     layout.boundingRect().size().toSize(), textRect);
+        const ListViewTextCache::Text& text = m_texts->text(cell.text, textRect.width());
+        const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, m_base.displayAlignment, text.sizePx, textRect);
         painter.setPen(m_textColour);
-        layout.draw(&painter, QPointF(textRect.x(), layoutRect.top()));
+        // The prepared text is for this font; in another, drawing it would lay it out again.
+        painter.setFont(m_base.font);
+        painter.drawStaticText(QPointF(textRect.x() + text.xOffsetPx, layoutRect.top()), text.staticText);
     }
     painter.restore();
 }

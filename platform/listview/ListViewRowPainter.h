@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListViewSource.h"
+#include "ListViewTextCache.h"
 
 #include <QIcon>
 #include <QList>
@@ -16,14 +17,18 @@ class QWidget;
 // (text elided on the right, the small image in front of a caption), PE_FrameFocusRect around
 // the focused row. It only draws; which cells to ask for is the control's business.
 // Under Fusion an unselected report cell is drawn here instead, to the same pixels: the style lays
-// each text out three times (its size, its elision, its drawing), this painter once.
+// each text out three times (its size, its elision, its drawing) on every paint, this painter once
+// per text and width, kept for the next paints in a ListViewTextCache.
 class ListViewRowPainter {
 public:
     static constexpr int kImagePx = 16;
 
     // fullRowHighlight: a selected row is highlighted across its cells (report style), otherwise
-    // behind its text only. images must outlive the painter.
+    // behind its text only. images and texts must outlive the painter; texts is the widget's own,
+    // kept from paint to paint. Without texts (a painter that only measures) every cell is drawn
+    // through the style.
     ListViewRowPainter(QWidget* widget, const QList<QIcon>& images, bool fullRowHighlight);
+    ListViewRowPainter(QWidget* widget, const QList<QIcon>& images, bool fullRowHighlight, ListViewTextCache& texts);
 
     // How the following cells are drawn: selected, in the active or the inactive colours, or not.
     void setSelection(bool selected, bool activeColours);
@@ -38,6 +43,8 @@ public:
     QRect captionTextRect(const QRect& cellRect, const ListViewCell& cell) const;
 
 private:
+    ListViewRowPainter(QWidget* widget, const QList<QIcon>& images, bool fullRowHighlight, ListViewTextCache* texts);
+
     // Where the style puts a cell's image and text, relative to the cell's top left; the same for
     // every cell of one size, with or without an image.
     struct CellGeometry {
@@ -54,6 +61,7 @@ private:
 
     QWidget* m_widget;
     const QList<QIcon>& m_images;
+    ListViewTextCache* m_texts;
     QStyleOptionViewItem m_base;
     bool m_windowActive = false;
     bool m_selected = false;

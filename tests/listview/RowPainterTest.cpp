@@ -1,6 +1,7 @@
 // The row painter draws unselected report cells itself, faster than through the style: what it
-// draws must be what the style draws. The same cells are painted once with Fusion, where the
-// painter draws them, and once with a proxy of Fusion, where the style does.
+// draws must be what the style draws, on the paint that lays a text out and on the paints that
+// find it in the cache. The same cells are painted with Fusion, where the painter draws them, and
+// with a proxy of Fusion, where the style does.
 
 #include "ListViewRowPainter.h"
 
@@ -24,18 +25,28 @@ struct CellCase {
     int imageIndex;
     int widthPx;
     bool enabled = true;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    int pointSize = 0; // 0: the application's
+    const char* family = nullptr; // nullptr: the application's
 };
 
-QImage paintCell(QStyle* style, const CellCase& c, const QList<QIcon>& images)
+QImage paintCell(QStyle* style, const CellCase& c, const QList<QIcon>& images, ListViewTextCache& texts)
 {
     QWidget widget;
     widget.setStyle(style);
     widget.setEnabled(c.enabled);
+    widget.setLayoutDirection(c.direction);
+    QFont font = widget.font();
+    if (c.pointSize > 0)
+        font.setPointSize(c.pointSize);
+    if (c.family)
+        font.setFamily(QString::fromLatin1(c.family));
+    widget.setFont(font);
     widget.resize(c.widthPx, 20);
     QImage image(c.widthPx, 20, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    ListViewRowPainter rowPainter(&widget, images, true);
+    ListViewRowPainter rowPainter(&widget, images, true, texts);
     rowPainter.setSelection(false, true);
     rowPainter.paintCell(painter, QRect(0, 0, c.widthPx, 20), ListViewCell{c.text, c.imageIndex}, 0, 4);
     painter.end();
@@ -64,10 +75,27 @@ TEST(ListViewRowPainterTest, PlainCellsLookAsTheStyleDrawsThem)
         {"mixed directions, elided", QString::fromUtf8("abc \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a def ghi"), -1, 45},
         {"wide letters", "WWWWWWWW", -1, 50},
         {"disabled", "SubItem1_9", 0, 70, false},
+        {"markup, shown as it is", "<b>1</b> &amp;", -1, 80},
+        // The cases below follow texts seen before in one cache.
+        {"a text laid out before, in a bigger font", "SubItem0_123456", -1, 50, true, Qt::LeftToRight, 14},
+        {"a text laid out before, wider", "SubItem0_123456", -1, 120},
+        {"in a right-to-left view", "SubItem0_12", 0, 90, true, Qt::RightToLeft},
+        {"elided in a right-to-left view", "SubItem0_123456", -1, 50, true, Qt::RightToLeft},
+        {"right to left in a right-to-left view",
+         QString::fromUtf8("\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a \xd9\x86\xd8\xb5"), -1, 50, true, Qt::RightToLeft},
+        {"a number again", "12", -1, 50},
+        // The program's face, whose lines have a leading.
+        {"the program's face", "SubItem2_77", -1, 70, true, Qt::LeftToRight, 8, "Liberation Sans"},
+        {"the program's face, elided", "SubItem2_123456", 1, 60, true, Qt::LeftToRight, 8, "Liberation Sans"},
+        {"the program's face, big", "Sub7", -1, 70, true, Qt::LeftToRight, 20, "Liberation Sans"},
     };
+    ListViewTextCache texts;
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(paintCell(fusion.get(), c, images), paintCell(&styleDrawn, c, images));
+        ListViewTextCache unused;
+        const QImage expected = paintCell(&styleDrawn, c, images, unused);
+        EXPECT_EQ(paintCell(fusion.get(), c, images, texts), expected) << "laid out";
+        EXPECT_EQ(paintCell(fusion.get(), c, images, texts), expected) << "from the cache";
     }
 }
 
