@@ -1,11 +1,13 @@
 // What the control paints (what it asks the source for), for small and huge counts, under redraw
-// suspension and count changes.
+// suspension and count changes, and the texts it keeps from paint to paint.
 
 #include "ListViewFixture.h"
 
 #include <QHeaderView>
 #include <QImage>
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleFactory>
 
 #include <algorithm>
 #include <string>
@@ -429,4 +431,77 @@ TEST_F(ListViewPaintTest, ARowWhoseCellsFailIsDrawnWithoutTextsAndReportedOnceAf
     EXPECT_TRUE(failures[0].hasError);
     EXPECT_FALSE(failures[0].whilePainting) << "reported after the painter has ended";
     EXPECT_TRUE(none.empty());
+}
+
+// The texts kept from paint to paint follow every change of what is painted: after each change
+// the control shows what it shows when the style draws every text anew (a proxy of Fusion, which
+// the control does not draw cells for itself).
+TEST_F(ListViewPaintTest, KeptTextsFollowEveryChangeOfTheView)
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("fusion"));
+    ASSERT_TRUE(fusion) << "no Fusion style";
+    QProxyStyle styleDrawn(QStyleFactory::create("fusion")); // owns its base
+    control->setStyle(fusion.get());
+    control->setItemCount(1000);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"captions changed, the rows the same",
+         [&] {
+             source.captions = {"a", "Row 1", "SubItem0_123456789", "Row 0"};
+             control->invalidateAll();
+         }},
+        {"a column narrowed", [&] { control->setColumnWidth(1, 30); }},
+        {"a column widened", [&] { control->setColumnWidth(1, 120); }},
+        {"a bigger font",
+         [&] {
+             QFont font = control->font();
+             font.setPointSize(font.pointSize() + 3);
+             control->setFont(font);
+         }},
+        {"another text colour",
+         [&] {
+             QPalette palette = control->palette();
+             palette.setColor(QPalette::Text, Qt::darkRed);
+             control->setPalette(palette);
+         }},
+        {"a row selected and focused",
+         [&] {
+             control->setSelectedRow(2);
+             control->setCurrentRow(2);
+         }},
+        {"the selection moved",
+         [&] {
+             control->setSelectedRow(3);
+             control->setCurrentRow(3);
+         }},
+        {"the focus elsewhere", [&] { elsewhere->setFocus(); }},
+        {"fewer rows", [&] { control->setItemCount(2); }},
+        {"at the end of 2^31-1 rows",
+         [&] {
+             control->setItemCount(INT_MAX);
+             control->scrollToRow(INT_MAX - 1);
+         }},
+        {"right to left", [&] { control->setLayoutDirection(Qt::RightToLeft); }},
+        {"back to left to right, at the top",
+         [&] {
+             control->setLayoutDirection(Qt::LeftToRight);
+             control->scrollToRow(0);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        paintAll(); // what the view showed before is kept
+        change.apply();
+        runPendingPaints();
+        const QImage kept = control->viewport()->grab().toImage();
+        control->setStyle(&styleDrawn);
+        runPendingPaints();
+        const QImage drawnAnew = control->viewport()->grab().toImage();
+        control->setStyle(fusion.get());
+        EXPECT_EQ(kept, drawnAnew);
+    }
+    control->setStyle(nullptr);
 }
