@@ -131,7 +131,9 @@ TCSpinEdit::TCSpinEdit(TComponent* owner)
         Editor()->setFocus(Qt::MouseFocusReason);
         DownClick();
     });
+    // Connected before anyone else can connect, so the parsed value is current for every receiver.
     m_backLinks.connect(editor, &QLineEdit::textChanged, [this, editor] {
+        textChanged();
         // Screen readers hear the new value; a test per change while none listens.
         if (QAccessible::isActive()) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(editor);
@@ -170,16 +172,17 @@ int TCSpinEdit::checkValue(int64_t value) const
     return static_cast<int>(value);
 }
 
+void TCSpinEdit::textChanged() { m_textValue = TryStrToInt(Text()); }
+
 int TCSpinEdit::Value()
 {
-    const std::optional<int32_t> value = TryStrToInt(Text());
-    if (!value) {
+    if (!m_textValue) {
         // Reentrant: an OnChange raised here may read Value again and finds the new text.
         const int minValue = m_minValue;
         SetText(IntToStr(minValue));
         return minValue;
     }
-    return checkValue(*value);
+    return checkValue(*m_textValue);
 }
 
 void TCSpinEdit::SetValue(int value) { SetText(IntToStr(checkValue(value))); }
@@ -215,7 +218,7 @@ void TCSpinEdit::editingLeft()
 {
     if (m_minValue == m_maxValue)
         return;
-    const std::optional<int32_t> value = TryStrToInt(Text());
+    const std::optional<int32_t> value = m_textValue;
     if (value && checkValue(*value) != *value)
         SetValue(*value);
 }

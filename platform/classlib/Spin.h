@@ -3,6 +3,9 @@
 #include "BackLinks.h"
 #include "Controls.h"
 
+#include <cstdint>
+#include <optional>
+
 class QLineEdit;
 class QToolButton;
 
@@ -21,7 +24,8 @@ public:
 
     // The integer the text holds, within the limits. A text that holds no integer, or one beyond
     // the signed 32-bit range, is replaced by the text of MinValue (which raises OnChange once
-    // more), and MinValue is returned.
+    // more), and MinValue is returned. The text is parsed when it changes, not here, so a fill
+    // that reads the value before every row pays a few nanoseconds a read.
     int Value();
     // Writes the decimal text of value, within the limits; raises OnChange when the text changes.
     void SetValue(int value);
@@ -67,11 +71,15 @@ private:
     void layoutButtons();
     // Leaving the editor puts a value beyond the limits back within them.
     void editingLeft();
+    // Called first on every change of the editor's text, before OnChange.
+    void textChanged();
 
     QToolButton* m_upButton = nullptr;
     QToolButton* m_downButton = nullptr;
     int m_increment = 1;
     int m_minValue = 0;
     int m_maxValue = 0;
+    // What the editor's text holds, as TryStrToInt reads it; kept up to date by textChanged.
+    std::optional<int32_t> m_textValue = 0;
     BackLinks m_backLinks;
 };

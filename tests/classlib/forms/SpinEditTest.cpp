@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,43 @@ TEST_F(SpinEditTest, ReadsTheValueOfAnyText)
     EXPECT_EQ(changes, (std::vector<std::string>{"12x", "0"}));
     EXPECT_EQ(valuesSeen, (std::vector<int>{0, 0}));
     EXPECT_EQ(spin->Text(), "0");
+}
+
+// Value follows the text however the editor's text changed, not only through SetText: a paste, an
+// undo, a typed key over a selection. A text that holds no integer still goes back to "0".
+TEST_F(SpinEditTest, ReadsTheValueAfterEveryWayTheEditorChangesItsText)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"paste", [&] { editor()->selectAll(); editor()->insert("250"); }, "250", 250},
+        {"paste at the end", [&] { editor()->end(false); editor()->insert("7"); }, "2507", 2507},
+        {"undo of both pastes", [&] { editor()->undo(); }, "10", 10},
+        {"typed over the selection", [&] { editor()->selectAll(); QTest::keyClicks(editor(), "-3"); }, "-3", -3},
+        {"step", [&] { spin->UpClick(); }, "-2", -2},
+        {"paste of letters", [&] { editor()->selectAll(); editor()->insert("12a"); }, "0", 0},
+        {"paste beyond the range", [&] { editor()->selectAll(); editor()->insert("2147483648"); }, "0", 0},
+        {"paste of the largest", [&] { editor()->selectAll(); editor()->insert("2147483647"); }, "2147483647", INT_MAX},
+    };
+    readValueOnChange = false;
+    spin->SetValue(10);
+    for (const Case& c : cases) {
+        c.change();
+        changes.clear();
+        EXPECT_EQ(spin->Value(), c.value) << c.name;
+        EXPECT_EQ(spin->Text(), c.text) << c.name;
+        // A bad text goes back to "0", which raises OnChange once more; a good one raises nothing.
+        if (std::string(c.text) == "0") {
+            EXPECT_EQ(changes, std::vector<std::string>{"0"}) << c.name;
+        } else {
+            EXPECT_TRUE(changes.empty()) << c.name;
+        }
+        EXPECT_EQ(spin->Value(), c.value) << c.name << ", read again";
+    }
 }
 
 TEST_F(SpinEditTest, LimitsTheValueOnlyWhenMinValueAndMaxValueDiffer)
