@@ -2,8 +2,30 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+namespace {
+
+// Return and keypad Enter click the focused button, as Space does. QPushButton does that only for
+// a default or auto-default button, which the style draws with a heavier frame. A held key clicks
+// once: each click may start a long fill, and repeats would queue up behind it.
+class PushButton final : public QPushButton {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat())
+                click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+} // namespace
 
 TLabel::TLabel(TComponent* owner)
     : TControl(owner, new QLabel)
@@ -82,7 +104,7 @@ void TLabel::adjustSize()
 }
 
 TButton::TButton(TComponent* owner)
-    : TWinControl(owner, new QPushButton)
+    : TWinControl(owner, new PushButton)
 {
     button()->setAutoDefault(false);
     m_backLinks.connect(button(), &QPushButton::clicked, [this] {

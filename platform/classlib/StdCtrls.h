@@ -53,7 +53,8 @@ private:
     TControl* m_labelFor = nullptr;
 };
 
-// A push button: OnClick when the user clicks it or presses Space while it has the focus.
+// A push button: OnClick when the user clicks it or presses Space, Return or keypad Enter while it
+// has the focus.
 class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* owner);

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -143,6 +145,51 @@ TEST_F(StdCtrlsTest, AButtonRaisesOnClickWhenClicked)
     QTest::keyClick(button->Widget(), Qt::Key_Space);
     button->Click();
     EXPECT_EQ(senders, (std::vector<TObject*>{button, button, button}));
+}
+
+// The keys a focused button and a focused check box answer: Return and keypad Enter click a button as
+// Space does, once per press, and leave a check box as it is.
+TEST_F(StdCtrlsTest, KeysOnTheFocusedButtonAndCheckBox)
+{
+    TButton* button = add<TButton>();
+    button->SetBounds(8, 352, 75, 25);
+    TCheckBox* checkBox = add<TCheckBox>();
+    checkBox->SetBounds(8, 288, 153, 17);
+    int clicks = 0;
+    button->OnClick = [&clicks](TObject*) { ++clicks; };
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        bool clicks; // the button, and toggles the check box alike for Space
+    };
+    const Case cases[] = {
+        {"Space", Qt::Key_Space, Qt::NoModifier, false, true},
+        {"Return", Qt::Key_Return, Qt::NoModifier, false, true},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, false, true},
+        {"Return held down", Qt::Key_Return, Qt::NoModifier, true, false},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false, false},
+    };
+    for (const Case& c : cases) {
+        // As a keyboard sends it: press, then release.
+        const auto type = [&](QWidget* widget) {
+            widget->setFocus();
+            QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString(), c.autoRepeat);
+            QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, QString(), c.autoRepeat);
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+        };
+        clicks = 0;
+        type(button->Widget());
+        EXPECT_EQ(clicks, c.clicks ? 1 : 0) << c.name;
+
+        checkBox->SetChecked(false);
+        type(checkBox->Widget());
+        EXPECT_EQ(checkBox->Checked(), c.key == Qt::Key_Space && c.clicks) << c.name << " on the check box";
+    }
 }
 
 TEST_F(StdCtrlsTest, ACheckBoxRaisesOnClickOnEveryChangeOfChecked)
