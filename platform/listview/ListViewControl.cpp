@@ -64,6 +64,8 @@ ListViewControl::ListViewControl(const QFont* font, QWidget* parent)
     m_backLinks.connect(d->header, &QHeaderView::sectionClicked, this, &ListViewControl::columnClicked);
     m_backLinks.connect(d->header, &QHeaderView::sectionResized,
                         [this] { guardListViewEvent(this, [this] { d->columnsChanged(); }); });
+    m_backLinks.connect(d->header, &QHeaderView::sectionHandleDoubleClicked,
+                        [this](int column) { guardListViewEvent(this, [this, column] { resizeColumnToContents(column); }); });
     m_backLinks.connect(d->header, &QHeaderView::geometriesChanged,
                         [this] { guardListViewEvent(this, [this] { d->layoutHeader(); }); });
 

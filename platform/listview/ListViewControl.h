@@ -80,6 +80,10 @@ public:
     void setColumnCaption(int column, const QString& caption);
     int columnWidth(int column) const;
     void setColumnWidth(int column, int widthPx);
+    // Sizes the column to fit its caption, its image and the widest of its cells in the rows in
+    // view (rows out of view are never measured). A double-click on the divider right of a header
+    // section does it too.
+    void resizeColumnToContents(int column);
     int columnImage(int column) const;
     void setColumnImage(int column, int imageIndex);
     QHeaderView* header() const;

@@ -4,6 +4,7 @@
 #include "ListViewControlPrivate.h"
 #include "ListViewFaults.h"
 #include "ListViewHeaderModel.h"
+#include "ListViewRowPainter.h"
 
 #include <QHeaderView>
 #include <QStyle>
@@ -59,6 +60,28 @@ void ListViewControl::setColumnWidth(int column, int widthPx)
         return;
     // No automatic widths: those would measure every row.
     d->header->resizeSection(column, std::clamp(widthPx, 0, d->header->maximumSectionSize()));
+}
+
+void ListViewControl::resizeColumnToContents(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    // The header measures its caption and image as the style draws them.
+    int widthPx = d->header->sectionSizeHint(column);
+    if (d->source) {
+        // The rows in view only: measuring every row would take minutes at 2^31 - 1 rows, and
+        // an owner-data source would build each of them.
+        const auto [first, end] = visibleRows();
+        const ListViewRowPainter measure(this, d->smallIcons, d->isReport());
+        for (int row = first; row < end; ++row) {
+            // Column 0 first, as painting asks: an owner-data source builds the row on it.
+            ListViewCell cell = d->source->cell(row, 0);
+            if (column != 0)
+                cell = d->source->cell(row, column);
+            widthPx = std::max(widthPx, measure.cellWidthPx(cell, column));
+        }
+    }
+    setColumnWidth(column, widthPx);
 }
 
 int ListViewControl::columnImage(int column) const

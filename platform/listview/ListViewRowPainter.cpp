@@ -173,6 +173,12 @@ void ListViewRowPainter::paintFocusRect(QPainter& painter, const QRect& rowRect)
     m_widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, m_widget);
 }
 
+int ListViewRowPainter::cellWidthPx(const ListViewCell& cell, int column) const
+{
+    const QStyleOptionViewItem option = cellOption(QRect(), cell, column);
+    return m_widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_widget).width();
+}
+
 QRect ListViewRowPainter::captionTextRect(const QRect& cellRect, const ListViewCell& cell) const
 {
     const QStyleOptionViewItem option = cellOption(cellRect, cell, 0);

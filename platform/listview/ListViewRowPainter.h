@@ -39,6 +39,9 @@ public:
     void paintCell(QPainter& painter, const QRect& rect, const ListViewCell& cell, int column, int columns) const;
     void paintFocusRect(QPainter& painter, const QRect& rowRect) const;
 
+    // The width the cell needs to show its image and its whole text, as the style measures it.
+    int cellWidthPx(const ListViewCell& cell, int column) const;
+
     // Where the style puts a caption cell's text: right of its image, if it has one.
     QRect captionTextRect(const QRect& cellRect, const ListViewCell& cell) const;
 

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -154,4 +155,94 @@ TEST_F(ListViewHeaderTest, WideColumnsScrollSidewaysInPixelsWithTheHeader)
     EXPECT_EQ(source.requests[0], (CellRequest{0, 0}));
     EXPECT_EQ(source.requests[1], (CellRequest{0, 1}));
     EXPECT_EQ(source.requests[2], (CellRequest{1, 0})) << "columns 2 and 3 are out of view";
+}
+
+namespace {
+
+// A double-click on the divider at the right end of a column's section.
+void doubleClickDivider(QHeaderView* header, int column)
+{
+    const QPoint divider(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, divider);
+}
+
+int advancePx(const ListViewControl* control, const QString& text)
+{
+    return control->fontMetrics().horizontalAdvance(text);
+}
+
+} // namespace
+
+// The column takes the width of the widest text of the rows in view, whether that widens or
+// narrows it; rows out of view, however wide, count for nothing until they are scrolled into view.
+TEST_F(ListViewHeaderTest, ADoubleClickOnADividerFitsTheColumnToTheRowsInView)
+{
+    const QString inView = QStringLiteral("a caption wider than its column");
+    const QString outOfView = QStringLiteral("a caption far wider than the one in view, twice as wide at least");
+    source.captions.assign(1000, QStringLiteral("x"));
+    source.captions[3] = inView;
+    source.captions[500] = outOfView;
+    control->setItemCount(1000);
+    QSignalSpy clicks(control, &ListViewControl::columnClicked);
+
+    doubleClickDivider(control->header(), 0);
+    const int fittedPx = control->columnWidth(0);
+    EXPECT_GT(fittedPx, advancePx(control, inView));
+    EXPECT_LT(fittedPx, advancePx(control, outOfView));
+    EXPECT_EQ(clicks.size(), 0) << "a double-click on a divider is no click on the column";
+    EXPECT_EQ(control->cellRect(0, 1).x(), fittedPx) << "the columns right of it follow";
+
+    control->scrollToRow(500);
+    doubleClickDivider(control->header(), 0);
+    EXPECT_GT(control->columnWidth(0), advancePx(control, outOfView));
+
+    // Only short texts in view: a wide column narrows to them, but no further than its caption.
+    control->setColumnWidth(0, 300);
+    control->scrollToRow(0);
+    source.captions[3] = QStringLiteral("x");
+    doubleClickDivider(control->header(), 0);
+    EXPECT_LT(control->columnWidth(0), 100);
+    EXPECT_GT(control->columnWidth(0), advancePx(control, control->columnCaption(0)));
+}
+
+// The caption and the image left of it are part of what must fit; an empty column still gets the
+// width of its caption.
+TEST_F(ListViewHeaderTest, AFittedColumnShowsItsWholeCaptionAndImage)
+{
+    control->setSmallImages(threeImages());
+    const QString caption = QStringLiteral("A caption wider than every cell");
+    control->setColumnCaption(2, caption);
+    control->setItemCount(0);
+    doubleClickDivider(control->header(), 2);
+    const int captionOnlyPx = control->columnWidth(2);
+    EXPECT_GT(captionOnlyPx, advancePx(control, caption));
+
+    control->setColumnImage(2, 1);
+    control->resizeColumnToContents(2);
+    EXPECT_GE(control->columnWidth(2), captionOnlyPx + 16) << "the image takes its room beside the caption";
+
+    control->setItemCount(30);
+    control->resizeColumnToContents(2);
+    EXPECT_GE(control->columnWidth(2), captionOnlyPx + 16) << "the cells, narrower, do not narrow it";
+}
+
+// At 2^31 - 1 rows the fit asks for the rows in view only, each row's column 0 first.
+TEST_F(ListViewHeaderTest, FittingAColumnAsksOnlyForTheRowsInView)
+{
+    control->setItemCount(INT_MAX);
+    control->scrollToRow(INT_MAX - 1);
+    runPendingPaints();
+    const auto [first, end] = control->visibleRows();
+    ASSERT_LT(end - first, 30);
+    source.clear();
+    doubleClickDivider(control->header(), 3);
+    std::vector<CellRequest> expected;
+    for (int row = first; row < end; ++row) {
+        expected.push_back({row, 0});
+        expected.push_back({row, 3});
+    }
+    const std::vector<CellRequest> asked(source.requests.begin(),
+                                         source.requests.begin() + std::min(source.requests.size(), expected.size()));
+    EXPECT_EQ(asked, expected);
+    EXPECT_GT(control->columnWidth(3), advancePx(control, QStringLiteral("Sub3_%1").arg(INT_MAX - 1)));
 }
