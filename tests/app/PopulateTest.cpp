@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "StrToInt.h"
+#include "Ticks.h"
 
 using Populate = MainFormTest;
 
@@ -46,6 +47,89 @@ TEST_F(Populate, FillsWithEveryCombinationOfOptions)
         const auto rows = paintedRows(left());
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.begin()->second, expectedRowTexts(0));
+    }
+}
+
+// The label shows the tick counter's difference, nothing finer: a fill that starts and ends within
+// one tick shows "0". Each fill starts just after the counter steps and is retried until one has
+// stayed inside a single tick, seen by readings taken around the click.
+TEST_F(Populate, AFillWithinOneTickShowsZero)
+{
+    constexpr int kAttempts = 100;
+    for (const std::vector<bool>& options : optionCombinations(*form)) {
+        setOptions(*form, options);
+        for (const char* count : {"0", "1", "10"}) {
+            SCOPED_TRACE(optionsText(*form, options) + ", " + count + " rows");
+            pasteInto(form->CSpinEdit1, count);
+            bool withinOneTick = false;
+            for (int attempt = 0; attempt < kAttempts && !withinOneTick; ++attempt) {
+                for (const uint32_t edge = GetTickCount(); GetTickCount() == edge;) {
+                }
+                const uint32_t before = GetTickCount();
+                QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
+                const uint32_t after = GetTickCount();
+                const auto ticks = TryStrToInt(form->lblTime->Caption());
+                ASSERT_TRUE(ticks.has_value()) << form->lblTime->Caption();
+                EXPECT_GE(*ticks, 0);
+                EXPECT_LE(*ticks, TicksBetween(before, after));
+                withinOneTick = before == after;
+                if (withinOneTick) {
+                    EXPECT_EQ(form->lblTime->Caption(), "0");
+                }
+            }
+            EXPECT_TRUE(withinOneTick) << "no fill of " << kAttempts << " stayed inside one tick";
+        }
+    }
+}
+
+// What the list is while it fills, seen at every appended row: repainting is suspended only with
+// "BeginUpdate/EndUpdate" and the list is in list style only with "ViewStyle = vsList"; with both
+// off, every row goes into a report-style list with repainting on.
+TEST_F(Populate, RepaintingAndStyleDuringTheFillFollowTheOptions)
+{
+    struct State {
+        bool redrawSuspended;
+        ListViewControl::ViewStyle style;
+        bool operator==(const State&) const = default;
+    };
+    for (const std::vector<bool>& options : optionCombinations(*form)) {
+        SCOPED_TRACE(optionsText(*form, options));
+        setOptions(*form, options);
+        pasteInto(form->CSpinEdit1, "50");
+        std::vector<State> seen;
+        const QMetaObject::Connection watch = QObject::connect(left(), &ListViewControl::itemCountChanged, [&](int count) {
+            if (count > 0)
+                seen.push_back({left()->isRedrawSuspended(), left()->viewStyle()});
+        });
+        QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
+        QObject::disconnect(watch);
+        const State expected{form->chbBeginUpdate->Checked(), form->chbStyle->Checked()
+                                                                   ? ListViewControl::ViewStyle::List
+                                                                   : ListViewControl::ViewStyle::Report};
+        EXPECT_EQ(seen, std::vector<State>(50, expected));
+    }
+}
+
+TEST_F(Populate, TheKeysThatPressTheFocusedButtonFill)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Space", Qt::Key_Space, Qt::NoModifier},
+        {"Return", Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    int rows = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteInto(form->CSpinEdit1, QString::number(++rows));
+        form->Button1->SetFocus();
+        QTest::keyClick(form->Button1->Widget(), c.key, c.modifiers);
+        EXPECT_EQ(form->ListView1->Items()->Count(), rows);
+        EXPECT_TRUE(form->Button1->Focused());
     }
 }
 

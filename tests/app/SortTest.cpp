@@ -104,3 +104,29 @@ TEST_F(HeaderSort, EditedCaptionTakesPartInTheNextSort)
     EXPECT_EQ(form->ListView1->Selected(), form->ListView1->Items()->Item(static_cast<int>(at)))
         << "the selected item stays selected";
 }
+
+// A double-click on a header divider fits the column to the rows in view, in both lists, and sorts
+// nothing.
+TEST_F(HeaderSort, ADoubleClickOnADividerFitsTheColumnInBothLists)
+{
+    populate("40");
+    typeInto(form->CSpinEdit1, "2147483647");
+    right()->scrollToRow(2147483646);
+    for (TListView* listView : {form->ListView1, form->ListView2}) {
+        SCOPED_TRACE(listView->Name());
+        ListViewControl* control = listView->Control();
+        const auto [first, end] = control->visibleRows();
+        ASSERT_LT(first, end);
+        QHeaderView* header = control->header();
+        const QPoint divider(header->sectionViewportPosition(1) + header->sectionSize(1) - 1, header->height() / 2);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, divider);
+        const int widestInViewPx = control->fontMetrics().horizontalAdvance(expectedRowTexts(end - 1)[1]);
+        EXPECT_GT(listView->Columns()->Items(1)->Width(), widestInViewPx);
+        EXPECT_EQ(listView->Columns()->Items(0)->Width(), 50) << "the other columns keep their widths";
+        EXPECT_EQ(columnImages(listView), (std::vector<int>{-1, -1, -1, -1}));
+    }
+    std::vector<std::string> inRowOrder;
+    for (int row = 0; row < 40; ++row)
+        inRowOrder.push_back(std::to_string(row));
+    EXPECT_EQ(captions(form->ListView1), inRowOrder);
+}
