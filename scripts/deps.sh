@@ -9,10 +9,12 @@ LVBENCH_PACKAGES_BUILD=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
 )
 
-# Running it: a face with the metrics the form was laid out in, and a virtual display for a machine
-# without one (xvfb-run needs xauth).
+# Running it: a face with the metrics the form was laid out in, Qt's platform plugin for a Wayland
+# desktop (without it Qt falls back to XWayland, or aborts where there is none), and a virtual
+# display for a machine without one (xvfb-run needs xauth).
 LVBENCH_PACKAGES_RUN=(
   fonts-liberation
+  qt6-wayland
   xvfb xauth
 )
 

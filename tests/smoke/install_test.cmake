@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks what the desktop needs: the program, its
-# desktop entry and its 32 x 32 icon, each where the desktop looks for it.
+# desktop entry, its manual page and its icon at each size of the icon theme, each where the
+# desktop looks for it.
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<scratch folder> -P install_test.cmake
 foreach(var BUILD_DIR PREFIX)
   if(NOT DEFINED ${var})
@@ -16,8 +17,13 @@ endif()
 
 set(program ${PREFIX}/bin/lvbench)
 set(entry ${PREFIX}/share/applications/lvbench.desktop)
-set(icon ${PREFIX}/share/icons/hicolor/32x32/apps/lvbench.png)
-foreach(file ${program} ${entry} ${icon})
+set(manual ${PREFIX}/share/man/man1/lvbench.1)
+set(icon_sizes 16 22 24 32 48 64 128 256)
+set(icons)
+foreach(size ${icon_sizes})
+  list(APPEND icons ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/lvbench.png)
+endforeach()
+foreach(file ${program} ${entry} ${manual} ${icons})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -35,10 +41,13 @@ foreach(key "Type=Application" "Name=lvbench" "Exec=lvbench" "Icon=lvbench" "Cat
     message(FATAL_ERROR "${entry} lacks the line ${key}")
   endif()
 endforeach()
-list(FILTER lines INCLUDE REGEX "^Comment=.+")
-if(NOT lines)
-  message(FATAL_ERROR "${entry} has no Comment")
-endif()
+foreach(key Comment Keywords)
+  set(found ${lines})
+  list(FILTER found INCLUDE REGEX "^${key}=.+")
+  if(NOT found)
+    message(FATAL_ERROR "${entry} has no ${key}")
+  endif()
+endforeach()
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(DESKTOP_FILE_VALIDATE)
   execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${entry} RESULT_VARIABLE result OUTPUT_VARIABLE output
@@ -48,15 +57,34 @@ if(DESKTOP_FILE_VALIDATE)
   endif()
 endif()
 
-# The icon: a PNG (its signature, then the IHDR chunk) of 32 x 32 pixels.
-file(READ ${icon} header LIMIT 24 HEX)
-if(NOT header MATCHES "^89504e470d0a1a0a0000000d49484452")
-  message(FATAL_ERROR "not a PNG file: ${icon}")
-endif()
-string(SUBSTRING ${header} 32 16 size)
-if(NOT size STREQUAL "0000002000000020")
-  message(FATAL_ERROR "${icon} is not 32 x 32 pixels (width and height ${size})")
+# The manual page: formatted without a warning, as Debian's package checker formats it.
+find_program(MAN man)
+if(MAN)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANROFFSEQ= MANWIDTH=80
+          ${MAN} --warnings -E UTF-8 -l -Tutf8 -Z ${manual}
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR output)
+    message(FATAL_ERROR "man --warnings ${manual} (${result}):\n${output}")
+  endif()
 endif()
 
+# Each icon: a PNG (its signature, then the IHDR chunk) of the size its folder names.
+foreach(size ${icon_sizes})
+  set(icon ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/lvbench.png)
+  file(READ ${icon} header LIMIT 24 HEX)
+  if(NOT header MATCHES "^89504e470d0a1a0a0000000d49484452")
+    message(FATAL_ERROR "not a PNG file: ${icon}")
+  endif()
+  string(SUBSTRING ${header} 32 16 found)
+  math(EXPR expected "${size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(REGEX REPLACE "^0x" "" expected ${expected})
+  string(LENGTH ${expected} length)
+  math(EXPR padding "8 - ${length}")
+  string(REPEAT 0 ${padding} zeros)
+  if(NOT found STREQUAL "${zeros}${expected}${zeros}${expected}")
+    message(FATAL_ERROR "${icon} is not ${size} x ${size} pixels (width and height ${found})")
+  endif()
+endforeach()
+
 file(REMOVE_RECURSE ${PREFIX})
-message(STATUS "installed and checked: ${program}, ${entry}, ${icon}")
+message(STATUS "installed and checked: ${program}, ${entry}, ${manual}, icons of ${icon_sizes} pixels")
