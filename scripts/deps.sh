@@ -33,6 +33,16 @@ LVBENCH_PACKAGES_TEST=(
   python3 python3-xlib
   # the leak check of the real program in the normal build
   valgrind
+  # the real program on a headless Wayland compositor
+  weston
+  # the hardening of the built program, as Debian checks a package's (hardening-check), and the
+  # manual page's check
+  devscripts man-db
+)
+
+# The Debian package (./package): Debian's packaging tools and its package checker.
+LVBENCH_PACKAGES_PACKAGE=(
+  debhelper dpkg-dev fakeroot lintian
 )
 
 # The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
