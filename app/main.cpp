@@ -1,10 +1,12 @@
 #include "Application.h"
 #include "mainUnit.h"
 
-int main(int argc, char** argv)
+// The program reads no command line: Initialize hands Qt the program's name only, so that no
+// argument (Qt's own -platform, -style, -reverse, ...) changes what it does.
+int main()
 {
     try {
-        Application->Initialize(argc, argv);
+        Application->Initialize();
         Application->CreateForm(frmMain);
         Application->Run();
     } catch (const Exception& e) {

@@ -33,8 +33,8 @@ LVBENCH_PACKAGES_TEST=(
   python3 python3-xlib
   # the leak check of the real program in the normal build
   valgrind
-  # the real program on a headless Wayland compositor
-  weston
+  # the real program on a headless Wayland compositor, and under an X window manager
+  weston openbox
   # the hardening of the built program, as Debian checks a package's (hardening-check), and the
   # manual page's check
   devscripts man-db

@@ -1,18 +1,25 @@
 #include "Application.h"
 
 #include "AppIcon.h"
+#include "MemoryBudget.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <new>
+#include <pthread.h>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -35,6 +42,117 @@ public:
             return false;
         }
     }
+};
+
+// Starting takes address space beyond what the process holds before Qt is made: Qt's platform
+// plugin, fonts and first paints (about 24 MiB measured with Qt 6.4 on X11; 48 MiB allowed), and a
+// stack for each thread Qt may start: the event reader's, the D-Bus connection's, and as many
+// image converters as the machine has cores.
+uint64_t startupAddressSpaceBytes()
+{
+    size_t stackBytes = size_t(8) << 20;
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, &stackBytes);
+        pthread_attr_destroy(&attributes);
+    }
+    const uint64_t threads = 2 + static_cast<uint64_t>(std::max(1, QThread::idealThreadCount()));
+    return (uint64_t(48) << 20) + threads * stackBytes;
+}
+
+void checkMemoryToStart(const char* programPath)
+{
+    const MemoryFigures figures = ReadMemoryFigures();
+    if (figures.addressSpace)
+        mallopt(M_ARENA_MAX, 1);
+    const uint64_t neededBytes = startupAddressSpaceBytes();
+    const auto check = [programPath, neededBytes](const std::optional<MemoryLimit>& limit, const char* what) {
+        if (!limit)
+            return;
+        const uint64_t freeBytes = limit->limitBytes > limit->usedBytes ? limit->limitBytes - limit->usedBytes : 0;
+        if (freeBytes >= neededBytes)
+            return;
+        const std::string program = std::filesystem::path(programPath).filename().string();
+        std::fprintf(stderr,
+                     "%s: too little memory to start: %s leaves %llu MiB of the %llu MiB it allows, and starting "
+                     "needs %llu MiB\n",
+                     program.c_str(), what, static_cast<unsigned long long>(freeBytes >> 20),
+                     static_cast<unsigned long long>(limit->limitBytes >> 20),
+                     static_cast<unsigned long long>(neededBytes >> 20));
+        std::exit(1);
+    };
+    check(figures.addressSpace, "the address space limit (ulimit -v)");
+    check(figures.dataSegment, "the data segment limit (ulimit -d)");
+}
+
+// Qt's messages while it opens the display are held back: where it can open none it ends the
+// process with a fatal message and an abort, after warnings that mean little to a user. The
+// program prints one line instead, that says so and how to run it without a display, and ends
+// with exit code 1. Once the display is open, the messages held back are passed on.
+class DisplayOpening {
+public:
+    explicit DisplayOpening(const char* programPath)
+    {
+        s_programPath = programPath;
+        s_previous = qInstallMessageHandler(&DisplayOpening::message);
+    }
+
+    ~DisplayOpening()
+    {
+        qInstallMessageHandler(s_previous);
+        for (const Held& held : s_held) {
+            const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+            if (s_previous)
+                s_previous(held.type, context, held.text);
+            else
+                qt_message_output(held.type, context, held.text);
+        }
+        s_held.clear();
+    }
+
+    DisplayOpening(const DisplayOpening&) = delete;
+    DisplayOpening& operator=(const DisplayOpening&) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        std::string category;
+        QString text;
+    };
+
+    static void message(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type != QtFatalMsg) {
+            s_held.push_back({type, context.category ? context.category : "", text});
+            return;
+        }
+        const std::string program = std::filesystem::path(s_programPath).filename().string();
+        std::fprintf(stderr, "%s: no display could be opened (%s); to run it without one: xvfb-run -a %s\n",
+                     program.c_str(), describeDisplay().c_str(), s_programPath);
+        std::fflush(stderr);
+        // Not exit(): Qt is half made, and what atexit and the static destructors would free
+        // is in no state to be freed.
+        std::_Exit(1);
+    }
+
+    // The variables through which the desktop names the display, as they are.
+    static std::string describeDisplay()
+    {
+        std::string description;
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            const char* value = std::getenv(name);
+            if (!value && std::strcmp(name, "DISPLAY") != 0)
+                continue;
+            if (!description.empty())
+                description += ", ";
+            description += value ? std::string(name) + "=" + value : std::string(name) + " is not set";
+        }
+        return description;
+    }
+
+    static inline const char* s_programPath = "";
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::vector<Held> s_held;
 };
 
 } // namespace
@@ -73,8 +191,12 @@ void TApplication::Initialize()
 
 void TApplication::Initialize(int& argc, char** argv)
 {
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
+        const char* programPath = argc > 0 && argv[0] ? argv[0] : "lvbench";
+        checkMemoryToStart(programPath);
+        const DisplayOpening opening(programPath);
         m_ownedApplication = std::make_unique<ProgramApplication>(argc, argv);
+    }
     QApplication::setWindowIcon(LoadIcon("MAINICON"));
     PrepareLaterExceptionReports();
     if (!m_memoryReserveRetry) {

@@ -28,9 +28,13 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Makes the Qt application (from the process's own command line, or from argc and argv, which
-    // must outlive it) and sets the program's icon. Where a Qt application exists already (a test
-    // harness made it), that one is used as it is.
+    // Makes the Qt application and sets the program's icon. Initialize() hands Qt the program's
+    // name and nothing else, so that no argument reaches Qt's option parsing (the environment
+    // through which the desktop names the display, scale, style and theme still does);
+    // Initialize(argc, argv) hands it argc and argv, which must outlive it. Where no display can be
+    // opened, it prints one line that says so and how to run without one, and ends the process
+    // with exit code 1. Where a Qt application exists already (a test harness made it), that one
+    // is used as it is.
     void Initialize();
     void Initialize(int& argc, char** argv);
 
