@@ -6,8 +6,27 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QShowEvent>
 #include <QWidget>
+#include <QWindow>
+
+namespace {
+
+constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// A Wayland compositor answers each window state request with a configure event, and ends the
+// connection of a client whose next frame has a size that the configure does not allow (a
+// maximised window must have the size it was given). There the form takes its fixed size back only
+// once the compositor has answered that the window is no longer maximised. On X11 a window may
+// take any size at any time, and the window manager's answer may never come (there may be none).
+bool sizeFollowsTheWindowSystemsAnswer()
+{
+    static const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return wayland;
+}
+
+} // namespace
 
 // The form's top-level widget: hands the window's events to the form while it lives.
 class TForm::Window : public QWidget {
@@ -26,6 +45,7 @@ protected:
 
     void showEvent(QShowEvent* event) override
     {
+        watchWindowHandle();
         QWidget::showEvent(event);
         // Spontaneous show events come from the window system (a minimised window restored);
         // only showing a hidden form raises OnShow.
@@ -58,8 +78,51 @@ protected:
         }
     }
 
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        // A hidden window has no surface: the next one starts from what Qt asks for.
+        if (TForm* form = m_form.get(); form && !event->spontaneous())
+            form->m_answeredStates = Qt::WindowNoState;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A spontaneous state change on the window handle is the window system's answer. The
+        // widget takes the new state after this filter, so the form looks at it once it has.
+        if (watched == m_handle && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            if (TForm* form = m_form.get()) {
+                form->m_answeredStates = m_handle->windowStates();
+                QMetaObject::invokeMethod(
+                    this, [this] {
+                        if (TForm* form = m_form.get())
+                            form->applySizeConstraints();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
+    // Qt's own title bar (Wayland) and QWindow's calls ask the window handle for a state without
+    // going through the widget: a maximise asked for there lifts the size limits at once, before
+    // the window system's answer is applied, which would otherwise be cut to the fixed size.
+    void watchWindowHandle()
+    {
+        QWindow* handle = windowHandle();
+        if (!handle || handle == m_handle)
+            return;
+        m_handle = handle;
+        handle->installEventFilter(this);
+        connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            if (TForm* form = m_form.get(); form && (state & kLargeStates))
+                form->applySizeConstraints();
+        });
+    }
+
     BackLink<TForm> m_form;
+    QPointer<QWindow> m_handle;
 };
 
 // A form's window is a frame to screen readers, named with its caption (QAccessibleWidget names a
@@ -159,7 +222,7 @@ void TForm::applyFrame()
 void TForm::applySizeConstraints()
 {
     QWidget* widget = window();
-    const bool maximised = widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const bool maximised = maximisedOrAnswerPending();
     if (m_borderStyle == bsSizeable || maximised) {
         // A maximised window takes the size the window system gives it, whatever the frame.
         widget->setMinimumSize(0, 0);
@@ -173,6 +236,17 @@ void TForm::applySizeConstraints()
         // maximise button" still maximise the form through SetWindowState.
         widget->setFixedSize(m_clientWidth, m_clientHeight);
     }
+}
+
+bool TForm::maximisedOrAnswerPending() const
+{
+    const QWidget* widget = window();
+    if (widget->windowState() & kLargeStates)
+        return true;
+    if (const QWindow* handle = widget->windowHandle(); handle && (handle->windowStates() & kLargeStates))
+        return true;
+    // Asked to be normal again, but not yet answered so.
+    return sizeFollowsTheWindowSystemsAnswer() && (m_answeredStates & kLargeStates) && widget->isVisible();
 }
 
 void TForm::SetColor(TColor color)

@@ -81,6 +81,9 @@ private:
     Window* window() const;
     void applyFrame();
     void applySizeConstraints();
+    // Whether the window is maximised or full screen, is asked to be, or was and has not yet been
+    // answered by the window system that it is no longer.
+    bool maximisedOrAnswerPending() const;
     void windowStateChanged();
     void shown();
     void firstActivated();
@@ -95,5 +98,7 @@ private:
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
     bool m_activated = false;
+    // The window states the window system last reported for the shown window.
+    Qt::WindowStates m_answeredStates = Qt::WindowNoState;
     BackLinks m_backLinks;
 };
