@@ -51,6 +51,10 @@ class Compositor:
     def environment(self):
         env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=SOCKET, QT_QPA_PLATFORM="wayland")
         env.pop("DISPLAY", None)
+        # In a sanitizer build: what Qt's Wayland platform keeps until exit is suppressed by the
+        # library it comes through, which only the slow unwinder finds past the code of the
+        # platform plugin (unloaded by then, so unnamed).
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "fast_unwind_on_malloc=0"]))
         return env
 
     def log_text(self):

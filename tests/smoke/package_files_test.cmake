@@ -1,0 +1,38 @@
+# The Debian package's files agree with the tree: the package version is the project's, and the
+# copyright file carries the licence text of LICENSE. Cheap, unlike building the package (./package).
+#   cmake -DSOURCE_DIR=<tree> -DPROJECT_VERSION=<version> -P package_files_test.cmake
+foreach(var SOURCE_DIR PROJECT_VERSION)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+file(STRINGS ${SOURCE_DIR}/debian/changelog first LIMIT_COUNT 1)
+if(NOT first MATCHES "^lvbench \\(([^)]+)\\) ")
+  message(FATAL_ERROR "debian/changelog does not start with an entry of lvbench: ${first}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "debian/changelog's version ${CMAKE_MATCH_1} is not the project's ${PROJECT_VERSION}")
+endif()
+
+# The words of the licence from its permission notice on, whitespace aside.
+function(licence_words text out)
+  string(FIND "${text}" "Permission is hereby granted" start)
+  if(start EQUAL -1)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(SUBSTRING "${text}" ${start} -1 text)
+  string(REGEX REPLACE "\n \\.\n" "\n\n" text "${text}")
+  string(REGEX REPLACE "[ \t\n]+" " " text "${text}")
+  string(STRIP "${text}" text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+file(READ ${SOURCE_DIR}/LICENSE licence)
+file(READ ${SOURCE_DIR}/debian/copyright copyright)
+licence_words("${licence}" licence_text)
+licence_words("${copyright}" copyright_text)
+if(NOT licence_text OR NOT licence_text STREQUAL copyright_text)
+  message(FATAL_ERROR "debian/copyright does not carry the licence text of LICENSE")
+endif()
+message(STATUS "debian/ agrees with the tree: version ${PROJECT_VERSION}, the licence of LICENSE")
