@@ -38,10 +38,9 @@ ListViewRowPainter::ListViewRowPainter(QWidget* widget, const QList<QIcon>& imag
     // other style draws every cell itself.
     m_drawsPlainCells = texts && fullRowHighlight && widget->style()->name() == QLatin1String("fusion");
     m_textMarginPx = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QPalette::ColorGroup group = !m_base.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
-                                       : m_windowActive                               ? QPalette::Normal
-                                                                                      : QPalette::Inactive;
-    m_textColour = m_base.palette.color(group, QPalette::Text);
+    QStyleOptionViewItem selected = m_base;
+    selected.state |= QStyle::State_Selected;
+    m_highlightsWholeCell = widget->style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &selected, widget);
     if (m_drawsPlainCells) {
         m_texts->beginPaint(m_base.font, widget->logicalDpiY(), m_base.direction,
                             QStyle::visualAlignment(m_base.direction, m_base.displayAlignment));
@@ -78,10 +77,10 @@ QStyleOptionViewItem ListViewRowPainter::cellOption(const QRect& rect, const Lis
 
 bool ListViewRowPainter::paintsCellItself(const ListViewCell& cell) const
 {
-    // An unselected cell of a report row: the style then draws no panel behind it, and puts the
-    // image and the text by the cell's size alone. Texts that may take more than one line go to
+    // A cell of a report row: the style puts its image and its text by the cell's size alone, and
+    // behind a selected one it fills the highlight. Texts that may take more than one line go to
     // the style.
-    if (m_selected || !m_drawsPlainCells)
+    if (!m_drawsPlainCells)
         return false;
     for (QChar c : cell.text) {
         const char16_t code = c.unicode();
@@ -108,11 +107,11 @@ const ListViewRowPainter::CellGeometry& ListViewRowPainter::geometryFor(const QR
         option.features |= QStyleOptionViewItem::HasDecoration;
     }
     QStyle* style = m_widget->style();
-    CellGeometry geometry{rect.size(), hasImage, {}, {}};
+    CellGeometry geometry{rect.size(), hasImage, {}, {}, {}};
     if (hasImage)
         geometry.imageRect = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, m_widget);
-    geometry.textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, m_widget)
-                            .adjusted(m_textMarginPx, 0, -m_textMarginPx, 0);
+    geometry.highlightRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, m_widget);
+    geometry.textRect = geometry.highlightRect.adjusted(m_textMarginPx, 0, -m_textMarginPx, 0);
     m_geometries.push_back(geometry);
     return m_geometries.back();
 }
@@ -121,10 +120,23 @@ void ListViewRowPainter::paintPlainCell(QPainter& painter, const QRect& rect, co
                                         bool hasImage) const
 {
     const CellGeometry& geometry = geometryFor(rect, hasImage);
+    const bool enabled = m_base.state.testFlag(QStyle::State_Enabled);
+    // The colours the style takes: a selection without State_Active in the inactive ones.
+    const QPalette::ColorGroup group = !enabled                                         ? QPalette::Disabled
+                                       : m_base.state.testFlag(QStyle::State_Active) ? QPalette::Normal
+                                                                                     : QPalette::Inactive;
     painter.save();
     painter.setClipRect(rect);
+    if (m_selected) {
+        // The style's panel of a selected cell: the highlight across the cell when the view
+        // highlights whole rows, and behind the text in any case.
+        const QBrush& highlight = m_base.palette.brush(group, QPalette::Highlight);
+        if (m_highlightsWholeCell)
+            painter.fillRect(rect, highlight);
+        painter.fillRect(geometry.highlightRect.translated(rect.topLeft()), highlight);
+    }
     if (hasImage) {
-        const QIcon::Mode mode = m_base.state.testFlag(QStyle::State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+        const QIcon::Mode mode = !enabled ? QIcon::Disabled : m_selected ? QIcon::Selected : QIcon::Normal;
         m_images[cell.imageIndex].paint(&painter, geometry.imageRect.translated(rect.topLeft()),
                                         m_base.decorationAlignment, mode, QIcon::Off);
     }
@@ -134,7 +146,7 @@ void ListViewRowPainter::paintPlainCell(QPainter& painter, const QRect& rect, co
         const QRect textRect = geometry.textRect.translated(rect.topLeft());
         const ListViewTextCache::Text& text = m_texts->text(cell.text, textRect.width());
         const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, m_base.displayAlignment, text.sizePx, textRect);
-        painter.setPen(m_textColour);
+        painter.setPen(m_base.palette.color(group, m_selected ? QPalette::HighlightedText : QPalette::Text));
         // The prepared text is for this font; in another, drawing it would lay it out again.
         painter.setFont(m_base.font);
         painter.drawStaticText(QPointF(textRect.x() + text.xOffsetPx, layoutRect.top()), text.staticText);

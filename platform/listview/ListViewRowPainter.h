@@ -16,9 +16,9 @@ class QWidget;
 // other item view in that style: PE_PanelItemViewRow behind a report row, CE_ItemViewItem for each cell
 // (text elided on the right, the small image in front of a caption), PE_FrameFocusRect around
 // the focused row. It only draws; which cells to ask for is the control's business.
-// Under Fusion an unselected report cell is drawn here instead, to the same pixels: the style lays
-// each text out three times (its size, its elision, its drawing) on every paint, this painter once
-// per text and width, kept for the next paints in a ListViewTextCache.
+// Under Fusion a report cell is drawn here instead, to the same pixels: the style lays each text
+// out three times (its size, its elision, its drawing) on every paint, this painter once per text
+// and width, kept for the next paints in a ListViewTextCache.
 class ListViewRowPainter {
 public:
     static constexpr int kImagePx = 16;
@@ -54,7 +54,8 @@ private:
         QSize cellSize;
         bool hasImage;
         QRect imageRect;
-        QRect textRect; // inside the text margins
+        QRect highlightRect; // behind the text of a selected cell
+        QRect textRect;      // inside the text margins
     };
 
     QStyleOptionViewItem cellOption(const QRect& rect, const ListViewCell& cell, int column) const;
@@ -68,8 +69,8 @@ private:
     QStyleOptionViewItem m_base;
     bool m_windowActive = false;
     bool m_selected = false;
-    bool m_drawsPlainCells = false; // unselected cells drawn here as the style would, faster
+    bool m_drawsPlainCells = false; // cells drawn here as the style would, faster
+    bool m_highlightsWholeCell = false;
     int m_textMarginPx = 0;
-    QColor m_textColour;
     mutable std::vector<CellGeometry> m_geometries;
 };

@@ -1,4 +1,4 @@
-// The row painter draws unselected report cells itself, faster than through the style: what it
+// The row painter draws report cells itself, faster than through the style: what it
 // draws must be what the style draws, on the paint that lays a text out and on the paints that
 // find it in the cache. The same cells are painted with Fusion, where the painter draws them, and
 // with a proxy of Fusion, where the style does.
@@ -11,11 +11,13 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -30,24 +32,30 @@ struct CellCase {
     const char* family = nullptr; // nullptr: the application's
 };
 
-QImage paintCell(QStyle* style, const CellCase& c, const QList<QIcon>& images, ListViewTextCache& texts)
+// How a cell's row is shown: the window is active throughout.
+struct Selection {
+    const char* what;
+    bool selected;
+    bool activeColours;
+};
+
+QImage paintCell(QWidget& widget, QStyle* style, const CellCase& c, const Selection& selection,
+                 const QList<QIcon>& images, ListViewTextCache& texts)
 {
-    QWidget widget;
     widget.setStyle(style);
     widget.setEnabled(c.enabled);
     widget.setLayoutDirection(c.direction);
-    QFont font = widget.font();
+    QFont font = QApplication::font();
     if (c.pointSize > 0)
         font.setPointSize(c.pointSize);
     if (c.family)
         font.setFamily(QString::fromLatin1(c.family));
     widget.setFont(font);
-    widget.resize(c.widthPx, 20);
     QImage image(c.widthPx, 20, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     ListViewRowPainter rowPainter(&widget, images, true, texts);
-    rowPainter.setSelection(false, true);
+    rowPainter.setSelection(selection.selected, selection.activeColours);
     rowPainter.paintCell(painter, QRect(0, 0, c.widthPx, 20), ListViewCell{c.text, c.imageIndex}, 0, 4);
     painter.end();
     return image;
@@ -89,14 +97,31 @@ TEST(ListViewRowPainterTest, PlainCellsLookAsTheStyleDrawsThem)
         {"the program's face, elided", "SubItem2_123456", 1, 60, true, Qt::LeftToRight, 8, "Liberation Sans"},
         {"the program's face, big", "Sub7", -1, 70, true, Qt::LeftToRight, 20, "Liberation Sans"},
     };
+    const Selection selections[] = {
+        {"not selected", false, true},
+        {"selected", true, true},
+        {"selected, in the inactive colours", true, false},
+    };
+    QWidget widget;
+    // Colours of their own for the inactive selection, so that a wrong group shows.
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::darkGreen);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::yellow);
+    widget.setPalette(palette);
+    widget.resize(200, 20);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
     ListViewTextCache texts;
     for (const CellCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ListViewTextCache unused;
-        const QImage expected = paintCell(&styleDrawn, c, images, unused);
-        EXPECT_EQ(paintCell(fusion.get(), c, images, texts), expected) << "laid out";
-        EXPECT_EQ(paintCell(fusion.get(), c, images, texts), expected) << "from the cache";
+        for (const Selection& selection : selections) {
+            SCOPED_TRACE(std::string(c.what) + ", " + selection.what);
+            ListViewTextCache unused;
+            const QImage expected = paintCell(widget, &styleDrawn, c, selection, images, unused);
+            EXPECT_EQ(paintCell(widget, fusion.get(), c, selection, images, texts), expected) << "laid out";
+            EXPECT_EQ(paintCell(widget, fusion.get(), c, selection, images, texts), expected) << "from the cache";
+        }
     }
+    widget.setStyle(nullptr);
 }
 
 } // namespace
