@@ -1,7 +1,7 @@
-// The row painter draws report cells itself, faster than through the style: what it
-// draws must be what the style draws, on the paint that lays a text out and on the paints that
-// find it in the cache. The same cells are painted with Fusion, where the painter draws them, and
-// with a proxy of Fusion, where the style does.
+// The row painter draws report cells itself, faster than through the style: what it draws must
+// be what the style draws, on the paint that lays a text out and on the paints that find it in the
+// cache, at any pixel ratio. The same cells are painted with Fusion, where the painter draws them,
+// and with a proxy of Fusion, where the style does.
 
 #include "ListViewRowPainter.h"
 
@@ -39,7 +39,7 @@ struct Selection {
     bool activeColours;
 };
 
-QImage paintCell(QWidget& widget, QStyle* style, const CellCase& c, const Selection& selection,
+QImage paintCell(QWidget& widget, QStyle* style, const CellCase& c, const Selection& selection, int pixelRatio,
                  const QList<QIcon>& images, ListViewTextCache& texts)
 {
     widget.setStyle(style);
@@ -51,7 +51,8 @@ QImage paintCell(QWidget& widget, QStyle* style, const CellCase& c, const Select
     if (c.family)
         font.setFamily(QString::fromLatin1(c.family));
     widget.setFont(font);
-    QImage image(c.widthPx, 20, QImage::Format_ARGB32_Premultiplied);
+    QImage image(c.widthPx * pixelRatio, 20 * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
     ListViewRowPainter rowPainter(&widget, images, true, texts);
@@ -114,11 +115,16 @@ TEST(ListViewRowPainterTest, PlainCellsLookAsTheStyleDrawsThem)
     ListViewTextCache texts;
     for (const CellCase& c : cases) {
         for (const Selection& selection : selections) {
-            SCOPED_TRACE(std::string(c.what) + ", " + selection.what);
-            ListViewTextCache unused;
-            const QImage expected = paintCell(widget, &styleDrawn, c, selection, images, unused);
-            EXPECT_EQ(paintCell(widget, fusion.get(), c, selection, images, texts), expected) << "laid out";
-            EXPECT_EQ(paintCell(widget, fusion.get(), c, selection, images, texts), expected) << "from the cache";
+            // The texts kept at one pixel ratio are drawn at the other too.
+            for (const int pixelRatio : {1, 2}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + selection.what + ", pixel ratio " + std::to_string(pixelRatio));
+                ListViewTextCache unused;
+                const QImage expected = paintCell(widget, &styleDrawn, c, selection, pixelRatio, images, unused);
+                EXPECT_EQ(paintCell(widget, fusion.get(), c, selection, pixelRatio, images, texts), expected)
+                    << "the first paint";
+                EXPECT_EQ(paintCell(widget, fusion.get(), c, selection, pixelRatio, images, texts), expected)
+                    << "a repaint";
+            }
         }
     }
     widget.setStyle(nullptr);
