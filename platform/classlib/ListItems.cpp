@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "MemoryBudget.h"
+#include "RowBlocks.h"
 
 #include <algorithm>
 #include <limits>
@@ -35,43 +36,57 @@ TListItems::TListItems(TListItemsHost* host)
     m_tempItem.m_notifies = false;
 }
 
-struct TListItems::Block {
-    alignas(TListItem) unsigned char storage[BlockItems * sizeof(TListItem)];
-
-    TListItem* slot(size_t index) { return reinterpret_cast<TListItem*>(storage) + index; }
-};
-
-void TListItems::BlockDeleter::operator()(Block* block) const
-{
-    delete block;
-}
-
 TListItems::~TListItems()
 {
-    destroyItems();
+    destroyItems(BlockMemory::Free);
 }
 
 TListItem* TListItems::makeItem()
 {
-    if (m_lastBlockUsed == BlockItems) {
-        StoredRowsBudget().Require(sizeof(Block));
-        // Owned before the list of blocks grows: if that fails, the block is freed, not lost.
-        std::unique_ptr<Block, BlockDeleter> block(new Block);
-        m_blocks.push_back(std::move(block));
+    if (m_blocks.empty() || m_lastBlockUsed == m_blocks.back().capacity) {
+        // Room in the list of blocks first: once a block is taken, nothing may fail before it is
+        // listed.
+        if (m_blocks.size() == m_blocks.capacity())
+            m_blocks.reserve(std::max<size_t>(16, m_blocks.size() * 2));
+        const size_t bytes = m_blocks.size() < SmallBlocks ? RowBlockPool::SmallBlockBytes : RowBlockPool::LargeBlockBytes;
+        void* memory = StoredRowBlocks().Take(bytes, StoredRowsBudget());
+        m_blocks.push_back(Block{static_cast<TListItem*>(memory), bytes / sizeof(TListItem), bytes});
         m_lastBlockUsed = 0;
     }
-    TListItem* item = new (m_blocks.back()->slot(m_lastBlockUsed)) TListItem(this);
+    TListItem* item = new (m_blocks.back().items + m_lastBlockUsed) TListItem(this);
     ++m_lastBlockUsed;
     return item;
 }
 
-void TListItems::destroyItems()
+void TListItems::destroyItems(BlockMemory memory) noexcept
 {
-    for (TListItem* item : m_items)
-        item->~TListItem();
+    // Block by block, in the order they were made: after a sort the positions are scattered.
+    RowBlockPool& pool = StoredRowBlocks();
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        const Block& block = m_blocks[b];
+        const size_t made = b + 1 == m_blocks.size() ? m_lastBlockUsed : block.capacity;
+        for (size_t i = 0; i < made; ++i)
+            block.items[i].~TListItem();
+        if (memory == BlockMemory::Keep)
+            pool.Keep(block.items, block.bytes);
+        else
+            pool.Free(block.items, block.bytes);
+    }
     m_items.clear();
     m_blocks.clear();
-    m_lastBlockUsed = BlockItems;
+    m_lastBlockUsed = 0;
+}
+
+void TListItems::ReleaseKeptMemory() noexcept
+{
+    StoredRowBlocks().ReleaseKept(RowBlockPool::KeptReserveBytes);
+    if ((m_items.capacity() - m_items.size()) * sizeof(TListItem*) > RowBlockPool::KeptReserveBytes) {
+        try {
+            m_items.shrink_to_fit();
+        } catch (const std::bad_alloc&) {
+            // Kept, then: the room stays this list's.
+        }
+    }
 }
 
 void TListItems::SetOwnerData(bool ownerData)
@@ -126,7 +141,10 @@ TListItem* TListItems::Add()
 void TListItems::Clear()
 {
     BeginUpdate();
-    destroyItems();
+    const bool kept = !m_blocks.empty();
+    destroyItems(BlockMemory::Keep);
+    if (kept && m_host)
+        m_host->ItemsMemoryKept();
     // An owner-data list's rows are its count: deleting them all leaves none.
     m_ownerDataCount = 0;
     if (m_host)

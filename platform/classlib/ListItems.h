@@ -72,6 +72,9 @@ public:
     virtual void ItemsUpdateBegun() = 0;
     // The outermost EndUpdate was called.
     virtual void ItemsUpdateEnded() = 0;
+    // Clear kept the memory of the items for the next fill: once the program is idle again, the
+    // host calls ReleaseKeptMemory. Hosts without an event loop may leave it.
+    virtual void ItemsMemoryKept() {}
     // An owner-data list's row is asked for by position: the host prepares the temporary item.
     virtual TListItem* ItemsOwnerDataItem(int index) = 0;
 
@@ -106,8 +109,14 @@ public:
     // EOutOfMemory when room for more items would not fit the stored rows' memory budget
     // (StoredRowsBudget); the items made so far stay.
     TListItem* Add();
-    // Deletes every item, inside its own BeginUpdate / EndUpdate.
+    // Deletes every item, inside its own BeginUpdate / EndUpdate. The memory of the items and of the
+    // position list is kept for the next fill (StoredRowBlocks), which then writes into memory
+    // already faulted in; the host is told (ItemsMemoryKept).
     void Clear();
+    // Gives back what Clear kept and no fill has taken again, beyond a reserve of
+    // RowBlockPool::KeptReserveBytes: a list that held millions of rows and now holds ten does
+    // not keep the memory of millions.
+    void ReleaseKeptMemory() noexcept;
 
     // The item at a position; raises EListError outside 0 .. Count() - 1. In an owner-data list this
     // is the temporary item, filled for that row.
@@ -136,16 +145,19 @@ public:
 private:
     friend class TListItem;
 
-    // Items are made in blocks rather than one allocation each: a fill of a million rows then
-    // allocates a few thousand times, and deleting them all frees as few.
-    static constexpr size_t BlockItems = 256;
-    struct Block;
-    struct BlockDeleter {
-        void operator()(Block* block) const;
+    // Items are made in blocks of RowBlockPool rather than one allocation each: the first
+    // SmallBlocks blocks are small ones, the rest large ones, so a fill of a million rows takes
+    // about 40 blocks and a list of ten rows 32 KiB.
+    static constexpr size_t SmallBlocks = 8;
+    struct Block {
+        TListItem* items;
+        size_t capacity; // items
+        size_t bytes;
     };
+    enum class BlockMemory { Keep, Free };
 
     TListItem* makeItem();
-    void destroyItems();
+    void destroyItems(BlockMemory memory) noexcept;
     [[noreturn]] static void raiseIndexError(int index);
 
     TListItemsHost* m_host;
@@ -153,7 +165,7 @@ private:
     int m_ownerDataCount = 0;
     int m_updateCount = 0;
     std::vector<TListItem*> m_items; // by position; they live in m_blocks
-    std::vector<std::unique_ptr<Block, BlockDeleter>> m_blocks;
-    size_t m_lastBlockUsed = BlockItems;
+    std::vector<Block> m_blocks;
+    size_t m_lastBlockUsed = 0; // items made in the last block
     TListItem m_tempItem;
 };

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <string_view>
 
@@ -410,6 +411,21 @@ void TListView::ItemsUpdateBegun()
 void TListView::ItemsUpdateEnded()
 {
     m_control->resumeRedraw();
+}
+
+void TListView::ItemsMemoryKept()
+{
+    // Once the handler that cleared the list has returned: a fill right after the Clear takes
+    // the kept memory back first.
+    if (m_keptMemoryReleasePending)
+        return;
+    m_keptMemoryReleasePending = true;
+    QTimer::singleShot(0, m_control, [list = m_backLinks.to(this)] {
+        if (TListView* lv = list.get()) {
+            lv->m_keptMemoryReleasePending = false;
+            lv->m_items.ReleaseKeptMemory();
+        }
+    });
 }
 
 TListItem* TListView::ItemsOwnerDataItem(int index)

@@ -134,6 +134,7 @@ private:
     void ItemsUpdateBegun() override;
     void ItemsUpdateEnded() override;
     TListItem* ItemsOwnerDataItem(int index) override;
+    void ItemsMemoryKept() override;
 
     // Prepares the temporary item for row index and raises OnData, whose exception goes to the
     // application's handler (Report) or on to the caller (Throw).
@@ -165,6 +166,7 @@ private:
     TViewStyle m_viewStyle = vsIcon;
     TImageList* m_smallImages = nullptr;
     int m_allocBy = 0;
+    bool m_keptMemoryReleasePending = false;
     // The control's signals and its pointer to m_source: the control outlives every member here
     // (TControl's destructor frees it).
     BackLinks m_backLinks;

@@ -1,7 +1,6 @@
 #include "CompactString.h"
 
 #include <new>
-#include <stdexcept>
 
 namespace {
 
@@ -56,8 +55,6 @@ void CompactString::assignOther(std::string_view text)
         setInlineSize(text.size());
         return;
     }
-    if (text.size() >= (size_t(1) << TagShift))
-        throw std::length_error("CompactString: text too long");
     char* buffer = copyToHeap(text); // before the old text goes, which text may be
     release();
     setHeap(buffer, text.size());
@@ -72,9 +69,10 @@ void CompactString::clear() noexcept
 void CompactString::setHeap(char* buffer, size_t size) noexcept
 {
     const uint64_t address = reinterpret_cast<uintptr_t>(buffer);
-    const uint64_t sizeAndTag = static_cast<uint64_t>(size) | (static_cast<uint64_t>(HeapTag) << TagShift);
+    const uint64_t length = size;
     std::memcpy(m_bytes, &address, sizeof address);
-    std::memcpy(m_bytes + 8, &sizeAndTag, sizeof sizeAndTag);
+    std::memcpy(m_bytes + 8, &length, sizeof length);
+    m_bytes[InlineCapacity] = static_cast<char>(HeapTag);
 }
 
 void CompactString::release() noexcept

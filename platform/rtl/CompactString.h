@@ -8,9 +8,12 @@
 #include <cstring>
 #include <string_view>
 
-// A text in 16 bytes, as a stored list row keeps its sub-items: up to 15 bytes (every generated
-// row's text below 10^6) inside the object itself, a longer text on the heap. A NUL byte always
-// follows the text, so it reads in place as an AnsiStringView.
+// A text in 20 bytes, as a stored list row keeps its sub-items: up to 19 bytes inside the object
+// itself, a longer text on the heap. 19 bytes hold every generated row's sub-item text, up to
+// "SubItem2_2147483647", so a fill allocates nothing per text at any count; a row costs 12 bytes
+// more than with 16-byte texts, against 17 or more for each of three texts kept elsewhere. The
+// object has no alignment of its own (words are read and written through memcpy), so three of them
+// take 60 bytes. A NUL byte always follows the text, so it reads in place as an AnsiStringView.
 class CompactString {
 public:
     CompactString() noexcept { setInlineSize(0); }
@@ -42,13 +45,11 @@ public:
     AnsiString str() const { return AnsiString(data(), size()); }
 
 private:
-    // Inline: the text, its NUL, and in the last byte 15 minus its length, so a text of 15 bytes
+    // Inline: the text, its NUL, and in the last byte 19 minus its length, so a text of 19 bytes
     // ends in the NUL that last byte then is. Heap: the buffer's address in bytes 0-7, the length
-    // in bytes 8-14 and HeapTag in byte 15, read and written as one little-endian word.
-    static constexpr size_t InlineCapacity = sizeof(void*) * 2 - 1;
+    // in bytes 8-15 and HeapTag in the last byte.
+    static constexpr size_t InlineCapacity = 19;
     static constexpr unsigned char HeapTag = 0x80;
-    static constexpr int TagShift = 56;
-    static_assert(std::endian::native == std::endian::little, "the heap length shares its word with the tag");
     static_assert(sizeof(void*) == 8);
 
     unsigned char tag() const noexcept { return static_cast<unsigned char>(m_bytes[InlineCapacity]); }
@@ -65,12 +66,20 @@ private:
         return value;
     }
     const char* heapData() const noexcept { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word(0))); }
-    size_t heapSize() const noexcept { return static_cast<size_t>(word(8) & ((uint64_t(1) << TagShift) - 1)); }
-    // Copies size <= InlineCapacity bytes to the front, in pieces of 8, 4 or 1 bytes that may
+    size_t heapSize() const noexcept { return static_cast<size_t>(word(8)); }
+    // Copies size <= InlineCapacity bytes to the front, in pieces of 16, 8, 4 or 1 bytes that may
     // overlap; everything is read before anything is written, so from may lie inside this text.
     void copyInline(const char* from, size_t size) noexcept
     {
-        if (size >= 8) {
+        if (size >= 16) {
+            uint64_t head0, head1, tail;
+            std::memcpy(&head0, from, 8);
+            std::memcpy(&head1, from + 8, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(m_bytes, &head0, 8);
+            std::memcpy(m_bytes + 8, &head1, 8);
+            std::memcpy(m_bytes + size - 8, &tail, 8);
+        } else if (size >= 8) {
             uint64_t head, tail;
             std::memcpy(&head, from, 8);
             std::memcpy(&tail, from + size - 8, 8);
@@ -95,3 +104,5 @@ private:
 
     char m_bytes[InlineCapacity + 1];
 };
+
+static_assert(sizeof(CompactString) == 20 && alignof(CompactString) == 1);

@@ -1,6 +1,7 @@
 #include "MemoryBudget.h"
 
 #include "Exception.h"
+#include "RowBlocks.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -214,6 +215,11 @@ void MemoryBudget::readIfDue(uint64_t bytes)
     const bool fitsLastReading = m_grantedBytes <= m_headroomBytes && bytes <= m_headroomBytes - m_grantedBytes;
     if (m_readings > 0 && fitsLastReading && m_grantedBytes < kReadEveryBytes && now - m_readAtMs < kReadEveryMs)
         return;
+    read(now);
+}
+
+void MemoryBudget::read(int64_t now)
+{
     m_headroomBytes = MemoryHeadroomBytes(m_reader());
     m_grantedBytes = 0;
     m_readAtMs = now;
@@ -228,13 +234,31 @@ bool MemoryBudget::Fits(uint64_t bytes)
 
 void MemoryBudget::Require(uint64_t bytes)
 {
-    if (!Fits(bytes))
-        throw EOutOfMemory();
+    if (!Fits(bytes)) {
+        if (keptBytes() == 0)
+            throw EOutOfMemory();
+        m_kept->GiveBackKept();
+        read(m_clock());
+        if (!Fits(bytes))
+            throw EOutOfMemory();
+    }
     m_grantedBytes += bytes;
+}
+
+uint64_t MemoryBudget::RoomBytes()
+{
+    readIfDue(0);
+    const uint64_t free = m_grantedBytes <= m_headroomBytes ? m_headroomBytes - m_grantedBytes : 0;
+    const uint64_t kept = keptBytes();
+    return free > kNoLimit - kept ? kNoLimit : free + kept;
 }
 
 MemoryBudget& StoredRowsBudget()
 {
-    static MemoryBudget budget;
+    static MemoryBudget budget = [] {
+        MemoryBudget made;
+        made.SetKeptMemory(&StoredRowBlocks());
+        return made;
+    }();
     return budget;
 }

@@ -45,6 +45,17 @@ struct MemoryFiles {
 // own cgroup (v2 memory.max, else v1 memory.limit_in_bytes). A file that cannot be read gives no limit.
 MemoryFigures ReadMemoryFigures(const MemoryFiles& files = MemoryFiles());
 
+// Memory the process holds for reuse rather than for what it shows (blocks of stored rows kept after
+// Clear): room for any request, given back to the system when a request needs it.
+class KeptMemory {
+public:
+    virtual uint64_t KeptBytes() const noexcept = 0;
+    virtual void GiveBackKept() noexcept = 0;
+
+protected:
+    ~KeptMemory() = default;
+};
+
 // The budget the stored rows of list views are checked against before room is made for more. It
 // reads the figures again when 100 ms have passed or 32 MiB have been granted since the last
 // reading, and whenever a request does not fit what that reading left; so a fill reads a few times
@@ -57,15 +68,23 @@ public:
     explicit MemoryBudget(Reader reader = [] { return ReadMemoryFigures(); }, Clock clock = {});
 
     // Raises EOutOfMemory unless bytes more fit the budget now; when they fit, they count as taken
-    // until the next reading.
+    // until the next reading. A request that fits only with the kept memory counted has it given
+    // back first, and the figures read again.
     void Require(uint64_t bytes);
-    // Whether bytes more fit, without taking them.
+    // Whether bytes more fit, without taking them; kept memory does not count here.
     bool Fits(uint64_t bytes);
+    // What may still be taken, kept memory counted as room.
+    uint64_t RoomBytes();
+
+    // The memory held for reuse that counts as room; none by default.
+    void SetKeptMemory(KeptMemory* kept) { m_kept = kept; }
 
     int Readings() const { return m_readings; }
 
 private:
     void readIfDue(uint64_t bytes);
+    void read(int64_t now);
+    uint64_t keptBytes() const { return m_kept ? m_kept->KeptBytes() : 0; }
 
     Reader m_reader;
     Clock m_clock;
@@ -73,7 +92,9 @@ private:
     int64_t m_readAtMs = 0;
     uint64_t m_headroomBytes = 0;
     uint64_t m_grantedBytes = 0; // since the last reading
+    KeptMemory* m_kept = nullptr;
 };
 
-// The one budget of the process's stored rows.
+// The one budget of the process's stored rows, with the blocks its lists keep (StoredRowBlocks)
+// counted as room.
 MemoryBudget& StoredRowsBudget();

@@ -9,7 +9,7 @@
 #include <vector>
 
 // An ordered list of texts that grows at its end and is read by position. The first few texts live
-// inside the list itself, each in 16 bytes while it is short: a list view row's sub-items then
+// inside the list itself, each in 20 bytes while it is short: a list view row's sub-items then
 // cost no allocation of their own.
 class TStringList {
 public:

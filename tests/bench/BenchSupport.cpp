@@ -4,6 +4,7 @@
 #include "FormListView.h"
 #include "ListView.h"
 #include "ListViewControl.h"
+#include "RowBlocks.h"
 
 #include <malloc.h>
 
@@ -40,8 +41,10 @@ int ListRowHeightPx()
 
 size_t HeapBytesInUse()
 {
+    // The stored lists' large blocks are mapped past malloc; blocks kept for reuse hold no row.
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    const RowBlockPool& rowBlocks = StoredRowBlocks();
+    return info.uordblks + info.hblkhd + rowBlocks.MappedBytes() - rowBlocks.KeptBytes();
 }
 
 void PaintClock::runPendingPaints()

@@ -14,7 +14,8 @@ int ListRowHeightPx();
 void AtBenchmarksEnd(std::function<void()> release);
 void RunAtBenchmarksEnd();
 
-// Heap bytes in use (small blocks and mapped ones), from the allocator's own count.
+// Heap bytes in use (small blocks and mapped ones), from the allocator's own count, with the stored
+// lists' blocks in use (not those kept for reuse).
 size_t HeapBytesInUse();
 
 // Lets pending paints run (the paint after a fill) and adds up how long it took, for benchmarks

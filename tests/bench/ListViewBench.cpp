@@ -6,15 +6,20 @@
 #include "FormListView.h"
 #include "ListView.h"
 #include "ListViewControl.h"
+#include "RowBlocks.h"
 #include "TestRow.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <random>
@@ -55,7 +60,59 @@ void BM_StoredRowMemory(benchmark::State& state)
                 PutTestRow(*lv.Items()->Add(), n);
         });
 }
-BENCHMARK(BM_StoredRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoredRowMemory)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a stored row takes at any count: its item, every text of a test row inside it, and its
+// place in the position list (BM_StoredRowMemory measures it).
+constexpr size_t kStoredRowBytes = sizeof(TListItem) + sizeof(TListItem*);
+
+// The least a first fill can cost for its memory: as many bytes as the rows take, written into fresh
+// memory of 4 KiB pages, mapped anew for each iteration. Mapping and unmapping are outside the time.
+void BM_WriteLimit(benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(state.range(0)) * kStoredRowBytes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            state.SkipWithError("no room for the rows' bytes");
+            break;
+        }
+        madvise(memory, bytes, MADV_NOHUGEPAGE);
+        state.ResumeTiming();
+        std::memset(memory, 0x5a, bytes);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        munmap(memory, bytes);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["bytes_per_row"] = static_cast<double>(kStoredRowBytes);
+}
+BENCHMARK(BM_WriteLimit)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+// A user's first "Populate!": the stored list's fill into memory the process has not used yet. Each
+// iteration fills a new list after the last one was freed and its memory given back to the system
+// (the kept blocks, and what malloc holds free); all of that is outside the time.
+void BM_FirstFill(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lv = makeShownFormListView(false);
+        StoredRowBlocks().ReleaseKept(0);
+        malloc_trim(0);
+        TListItems* items = lv->Items();
+        state.ResumeTiming();
+        for (int n = 0; n < rows; ++n)
+            PutTestRow(*items->Add(), n);
+        state.PauseTiming();
+        lv.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_FirstFill)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 struct OwnerDataList {
     std::unique_ptr<TListView> lv = makeShownFormListView(true);

@@ -1,5 +1,7 @@
 #include "Exception.h"
 #include "ListItems.h"
+#include "RowBlocks.h"
+#include "TestRow.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -19,6 +22,7 @@ public:
     void ItemChanged(int) override {}
     void ItemsUpdateBegun() override { events.push_back("suspend"); }
     void ItemsUpdateEnded() override { events.push_back("resume"); }
+    void ItemsMemoryKept() override { events.push_back("kept"); }
     TListItem* ItemsOwnerDataItem(int) override { return nullptr; }
 };
 
@@ -62,8 +66,13 @@ TEST(ListItems, ClearIsBracketedInItsOwnUpdate)
     fill(items, {"a", "b"});
     host.events.clear();
     items.Clear();
-    EXPECT_EQ(host.events, (std::vector<std::string>{"suspend", "count 0", "resume"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"suspend", "kept", "count 0", "resume"}));
     EXPECT_EQ(items.Count(), 0);
+
+    // An empty list keeps nothing and says so.
+    host.events.clear();
+    items.Clear();
+    EXPECT_EQ(host.events, (std::vector<std::string>{"suspend", "count 0", "resume"}));
 }
 
 TEST(ListItems, UpdatesNestAndOnlyTheOutermostTellsTheHost)
@@ -187,4 +196,127 @@ TEST(ListItems, ComparisonThatThrowsLeavesTheListAsItWas)
     };
     EXPECT_THROW(items.Sort(throwing, reinterpret_cast<intptr_t>(&calls)), std::runtime_error);
     EXPECT_EQ(captions(items), before);
+}
+
+namespace {
+
+void fillTestRows(TListItems& items, int rows)
+{
+    for (int n = 0; n < rows; ++n)
+        PutTestRow(*items.Add(), n);
+}
+
+} // namespace
+
+// Each test runs in a process of its own, so the process's pool holds only what this list gave it.
+TEST(ListItems, ClearKeepsTheItemsMemoryAndTheNextFillTakesItBack)
+{
+    const RowBlockPool& pool = StoredRowBlocks();
+    TListItems items;
+    fillTestRows(items, 100000);
+    const uint64_t inUse = pool.InUseBytes();
+    const uint64_t mapped = pool.MappedBytes();
+    EXPECT_GE(inUse, 100000 * sizeof(TListItem));
+    EXPECT_GT(mapped, 0u) << "beyond its first blocks, a list's blocks are large ones";
+
+    items.Clear();
+    EXPECT_EQ(pool.KeptBytes(), inUse);
+    EXPECT_EQ(pool.InUseBytes(), 0u);
+
+    // As many rows again: all in the kept memory. Twice as many: the kept memory, then more.
+    fillTestRows(items, 100000);
+    EXPECT_EQ(pool.KeptBytes(), 0u);
+    EXPECT_EQ(pool.MappedBytes(), mapped) << "nothing mapped anew";
+    items.Clear();
+    fillTestRows(items, 200000);
+    EXPECT_EQ(pool.KeptBytes(), 0u);
+    EXPECT_GT(pool.MappedBytes(), mapped);
+    EXPECT_EQ(items.Item(199999)->SubItems()->Strings(2), "SubItem2_199999");
+
+    // A list that goes gives its memory back at once.
+    const uint64_t inUseNow = pool.InUseBytes();
+    const uint64_t mappedNow = pool.MappedBytes();
+    {
+        TListItems other;
+        fillTestRows(other, 100000);
+    }
+    EXPECT_EQ(pool.KeptBytes(), 0u);
+    EXPECT_EQ(pool.InUseBytes(), inUseNow);
+    EXPECT_EQ(pool.MappedBytes(), mappedNow);
+}
+
+TEST(ListItems, ReleaseKeptMemoryGivesBackAllButTheReserve)
+{
+    const RowBlockPool& pool = StoredRowBlocks();
+    TListItems items;
+    // More than the reserve: about 86 MiB.
+    fillTestRows(items, 600000);
+    items.Clear();
+    ASSERT_GT(pool.KeptBytes(), RowBlockPool::KeptReserveBytes);
+    fillTestRows(items, 10);
+    items.ReleaseKeptMemory();
+    EXPECT_LE(pool.KeptBytes(), RowBlockPool::KeptReserveBytes);
+    EXPECT_LE(pool.MappedBytes(), RowBlockPool::KeptReserveBytes);
+    EXPECT_EQ(items.Count(), 10);
+    EXPECT_EQ(items.Item(9)->Caption(), "9");
+    // The kept reserve serves the next fill.
+    items.Clear();
+    fillTestRows(items, 400000);
+    EXPECT_EQ(items.Item(399999)->SubItems()->Strings(0), "SubItem0_399999");
+}
+
+// Texts of every kind (inline, and too long for the item, so on the heap) through in-place edits, a
+// sort, a Clear and a fill into the kept memory: every text stays whole. Under AddressSanitizer the
+// kept blocks are poisoned, so a text still read from a cleared item is reported.
+TEST(ListItems, TextsOfEveryLengthLiveThroughEditsSortClearAndRefill)
+{
+    const std::string longText(200, 'L');
+    TListItems items;
+    constexpr int rows = 3000; // past the small blocks, into a large one
+    for (int n = 0; n < rows; ++n) {
+        TListItem* item = items.Add();
+        PutTestRow(*item, n);
+        if (n % 3 == 0)
+            item->SetCaption(longText + IntToStr(n));
+        if (n % 5 == 0)
+            item->SubItems()->SetStrings(1, longText + "sub" + IntToStr(n));
+        if (n % 7 == 0)
+            item->SubItems()->Add(longText + "more");
+    }
+    // Edited in place again: long over long, short over long, long over short.
+    for (int n = 0; n < rows; n += 2) {
+        TListItem* item = items.Item(n);
+        item->SetCaption(n % 4 == 0 ? "e" + IntToStr(n) : longText + "e" + IntToStr(n));
+        item->SubItems()->SetStrings(0, n % 4 == 0 ? longText + IntToStr(n) : "s" + IntToStr(n));
+    }
+    int calls = 0;
+    items.Sort(byCaption, reinterpret_cast<intptr_t>(&calls));
+    std::set<int> seen;
+    for (int i = 0; i < rows; ++i) {
+        TListItem* item = items.Item(i);
+        if (i > 0) {
+            ASSERT_LE(items.Item(i - 1)->Caption(), item->Caption());
+        }
+        const AnsiString third = item->SubItems()->Strings(2);
+        const int n = std::stoi(third.substr(std::string("SubItem2_").size()));
+        seen.insert(n);
+        const AnsiString caption = n % 2 == 0 ? (n % 4 == 0 ? "e" + IntToStr(n) : longText + "e" + IntToStr(n))
+                                               : (n % 3 == 0 ? longText + IntToStr(n) : IntToStr(n));
+        ASSERT_EQ(item->Caption(), caption) << n;
+        const AnsiString first = n % 2 == 0 ? (n % 4 == 0 ? longText + IntToStr(n) : "s" + IntToStr(n))
+                                             : "SubItem0_" + IntToStr(n);
+        ASSERT_EQ(item->SubItems()->Strings(0), first) << n;
+        ASSERT_EQ(item->SubItems()->Strings(1), n % 5 == 0 ? longText + "sub" + IntToStr(n) : "SubItem1_" + IntToStr(n));
+        ASSERT_EQ(item->SubItems()->Count(), n % 7 == 0 ? 4 : 3) << n;
+    }
+    EXPECT_EQ(static_cast<int>(seen.size()), rows);
+
+    items.Clear();
+    fillTestRows(items, rows);
+    for (int n = 0; n < rows; ++n) {
+        TListItem* item = items.Item(n);
+        ASSERT_EQ(item->Caption(), IntToStr(n));
+        ASSERT_EQ(item->SubItems()->Count(), 3);
+        ASSERT_EQ(item->SubItems()->Strings(1), "SubItem1_" + IntToStr(n));
+    }
 }

@@ -31,14 +31,15 @@ TEST(StringList, AppendsAndReadsByPosition)
     EXPECT_EQ(list.Strings(1), "b");
 }
 
-// Texts around the 15 bytes kept in place, with NULs inside, each written over a text of every other
+// Texts around the 19 bytes kept in place, with NULs inside, each written over a text of every other
 // length, so every change between the inline and the heap form is taken.
 TEST(CompactString, KeepsEveryTextWhateverItReplaces)
 {
     using namespace std::string_literals;
     const std::string texts[] = {"", "7", "ab", "abc", "abcd", "abcdefg", "abcdefgh", "SubItem0_99999",
-                                 "SubItem0_999999", "SubItem0_1000000",
-                                 "a\0b"s, std::string(15, '\0'), std::string(16, '\0') + "x", std::string(3000, 'z')};
+                                 "SubItem0_999999", "SubItem0_1000000", "SubItem2_214748364", "SubItem2_2147483647",
+                                 "SubItem2_-2147483648", "a\0b"s, std::string(15, '\0'), std::string(19, '\0'),
+                                 std::string(20, '\0') + "x", std::string(3000, 'z')};
     for (const std::string& before : texts) {
         for (const std::string& after : texts) {
             CompactString text(before);

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "ImageList.h"
+#include "RowBlocks.h"
 #include "TestRow.h"
 
 #include <QImage>
@@ -362,4 +363,24 @@ TEST_F(StoredListView, FindCaptionSearchesPrefixesIgnoringCaseAndWraps)
     for (const auto& c : cases)
         EXPECT_EQ(control()->source()->findCaption(c.from, QString::fromUtf8(c.prefix)), c.found)
             << c.from << " " << c.prefix;
+}
+
+// A list that held many rows and now holds a few, both within one handler: the memory Clear kept
+// is taken back by the fill first, and what is left over goes back, but for the reserve, once the
+// event loop runs again.
+TEST_F(StoredListView, GivesBackWhatClearKeptOnceTheEventLoopRunsAgain)
+{
+    const RowBlockPool& pool = StoredRowBlocks();
+    TListView* lv = filled(600000); // about 86 MiB
+    const uint64_t inUse = pool.InUseBytes();
+    lv->Items()->Clear();
+    for (int n = 0; n < 10; ++n)
+        PutTestRow(*lv->Items()->Add(), n);
+    EXPECT_GT(pool.KeptBytes(), RowBlockPool::KeptReserveBytes) << "nothing given back inside the handler";
+    EXPECT_LT(pool.InUseBytes(), inUse);
+
+    settle();
+    EXPECT_LE(pool.KeptBytes(), RowBlockPool::KeptReserveBytes);
+    EXPECT_EQ(lv->Items()->Count(), 10);
+    EXPECT_EQ(lv->Items()->Item(9)->SubItems()->Strings(2), "SubItem2_9");
 }

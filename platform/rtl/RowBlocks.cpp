@@ -1,0 +1,168 @@
+#include "RowBlocks.h"
+
+#include "Exception.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LVBENCH_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LVBENCH_ASAN 1
+#endif
+
+#ifdef LVBENCH_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+// Under AddressSanitizer a kept block is poisoned but for its link, so a use of an item after Clear
+// is reported; the leak checker scans mapped blocks, which it would not see by itself, for the
+// pointers the items there hold.
+void poisonKept(void* block, size_t bytes)
+{
+#ifdef LVBENCH_ASAN
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + sizeof(void*), bytes - sizeof(void*));
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+void unpoison(void* block, size_t bytes)
+{
+#ifdef LVBENCH_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+void* mapLarge(size_t bytes)
+{
+    // Mapped a huge page larger and cut to a 2 MiB boundary, so every huge page of it can be one.
+    void* mapped = mmap(nullptr, bytes + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kHugePageBytes - 1) & ~(uintptr_t(kHugePageBytes) - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const size_t tail = kHugePageBytes - (aligned - start); tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+    // Refused (EINVAL) where the kernel has no transparent huge pages: the block is then of 4 KiB pages.
+    madvise(block, bytes, MADV_HUGEPAGE);
+#ifdef LVBENCH_ASAN
+    __lsan_register_root_region(block, bytes);
+#endif
+    return block;
+}
+
+void unmapLarge(void* block, size_t bytes)
+{
+#ifdef LVBENCH_ASAN
+    __lsan_unregister_root_region(block, bytes);
+#endif
+    munmap(block, bytes);
+}
+
+} // namespace
+
+RowBlockPool::~RowBlockPool()
+{
+    ReleaseKept(0);
+}
+
+void* RowBlockPool::Take(size_t bytes, MemoryBudget& budget)
+{
+    KeptBlock*& kept = keptOfSize(bytes);
+    if (kept) {
+        KeptBlock* block = kept;
+        unpoison(block, sizeof(KeptBlock));
+        kept = block->next;
+        unpoison(block, bytes);
+        m_keptBytes -= bytes;
+        m_inUseBytes += bytes;
+        return block;
+    }
+    budget.Require(bytes);
+    void* block = nullptr;
+    if (bytes == LargeBlockBytes) {
+        block = mapLarge(bytes);
+        if (!block)
+            throw EOutOfMemory();
+        m_mappedBytes += bytes;
+    } else {
+        try {
+            block = ::operator new(bytes);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+    }
+    m_inUseBytes += bytes;
+    return block;
+}
+
+void RowBlockPool::Keep(void* block, size_t bytes) noexcept
+{
+    KeptBlock*& kept = keptOfSize(bytes);
+    kept = new (block) KeptBlock{kept};
+    poisonKept(block, bytes);
+    m_inUseBytes -= bytes;
+    m_keptBytes += bytes;
+}
+
+void RowBlockPool::Free(void* block, size_t bytes) noexcept
+{
+    m_inUseBytes -= bytes;
+    giveBack(block, bytes);
+}
+
+void RowBlockPool::giveBack(void* block, size_t bytes) noexcept
+{
+    unpoison(block, bytes);
+    if (bytes == LargeBlockBytes) {
+        unmapLarge(block, bytes);
+        m_mappedBytes -= bytes;
+    } else {
+        ::operator delete(block);
+    }
+}
+
+void RowBlockPool::ReleaseKept(uint64_t keepBytes) noexcept
+{
+    bool freedSmall = false;
+    // Large ones first: each gives back a whole mapping, and the small ones are the last to go.
+    for (KeptBlock** kept : {&m_keptLarge, &m_keptSmall}) {
+        const size_t bytes = kept == &m_keptLarge ? LargeBlockBytes : SmallBlockBytes;
+        while (*kept && m_keptBytes > keepBytes) {
+            KeptBlock* block = *kept;
+            unpoison(block, sizeof(KeptBlock));
+            *kept = block->next;
+            m_keptBytes -= bytes;
+            giveBack(block, bytes);
+            freedSmall = freedSmall || bytes == SmallBlockBytes;
+        }
+    }
+    // Small blocks freed amid the heap stay with malloc; trimming hands their pages to the system.
+    if (freedSmall)
+        malloc_trim(0);
+}
+
+RowBlockPool& StoredRowBlocks()
+{
+    // Never destroyed: lists that go while the process exits still give their blocks back here.
+    static RowBlockPool* const pool = new RowBlockPool;
+    return *pool;
+}
