@@ -76,6 +76,10 @@ void ListViewAccessible::announceFocus(ListViewControl* control, int row)
     if (!QAccessible::isActive() || !control->hasFocus() || row < 0 || row >= control->itemCount())
         return;
     if (ListViewAccessible* table = accessibleOf(control)) {
+        if (row != table->m_focusedRow) {
+            table->m_previousFocusedRow = table->m_focusedRow;
+            table->m_focusedRow = row;
+        }
         QAccessibleEvent event(table->cachedCell(row, 0), QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }
@@ -152,9 +156,11 @@ int ListViewAccessible::childCount() const
     const ListViewControl* c = control();
     if (!c)
         return 0;
+    followView();
     const qint64 cells = qint64(childRows().second) * columnCount();
+    const qint64 outOfView = static_cast<qint64>(cellsOutOfView().size());
     // The rows in view are few, but the sum is taken wide anyway: childCount() must never wrap.
-    return static_cast<int>(std::min<qint64>(INT_MAX, headerCount() + cells + (c->editor() ? 1 : 0)));
+    return static_cast<int>(std::min<qint64>(INT_MAX, headerCount() + cells + outOfView + (c->editor() ? 1 : 0)));
 }
 
 QAccessibleInterface* ListViewAccessible::child(int index) const
@@ -162,16 +168,23 @@ QAccessibleInterface* ListViewAccessible::child(int index) const
     const ListViewControl* c = control();
     if (!c || index < 0)
         return nullptr;
+    followView();
     const int headers = headerCount();
     if (index < headers)
         return headerCell(index);
-    const qint64 rel = qint64(index) - headers;
+    qint64 rel = qint64(index) - headers;
     const auto [first, rows] = childRows();
     const int columns = columnCount();
     const qint64 cells = qint64(rows) * columns;
     if (rel < cells)
         return cachedCell(static_cast<int>(first + rel / columns), static_cast<int>(rel % columns));
-    if (rel == cells && c->editor())
+    rel -= cells;
+    const std::vector<quint64> outOfView = cellsOutOfView();
+    if (rel < qint64(outOfView.size())) {
+        const quint64 key = outOfView[static_cast<size_t>(rel)];
+        return cachedCell(rowOfKey(key), columnOfKey(key));
+    }
+    if (rel == qint64(outOfView.size()) && c->editor())
         return QAccessible::queryAccessibleInterface(c->editor());
     return nullptr;
 }
@@ -181,23 +194,30 @@ int ListViewAccessible::indexOfChild(const QAccessibleInterface* child) const
     const ListViewControl* c = control();
     if (!c || !child)
         return -1;
+    followView();
     const int headers = headerCount();
     const auto [first, rows] = childRows();
     const int columns = columnCount();
+    const qint64 cells = qint64(rows) * columns;
     if (const auto* cell = dynamic_cast<const ListViewAccessibleCell*>(child)) {
-        if (cell->tableInterface() != this)
+        if (cell->tableInterface() != this || !cell->isValid())
             return -1;
         const int column = cell->columnIndex();
         if (cell->isHeader())
             return column < headers ? column : -1;
         const int row = cell->rowIndex();
-        // Out of view: reachable through cellAt(), but not a child (see the class comment).
-        if (row < first || qint64(row) >= qint64(first) + rows || column >= columns)
+        if (isInView(row))
+            return static_cast<int>(headers + qint64(row - first) * columns + column);
+        // Out of view: after the cells in view, while it is the one registered for its place.
+        const auto found = m_cells.constFind(cellKey(row, column));
+        if (found == m_cells.cend() || QAccessible::accessibleInterface(found->id) != child)
             return -1;
-        return static_cast<int>(headers + qint64(row - first) * columns + column);
+        const std::vector<quint64> outOfView = cellsOutOfView();
+        const auto place = std::lower_bound(outOfView.begin(), outOfView.end(), found.key());
+        return static_cast<int>(headers + cells + (place - outOfView.begin()));
     }
     if (c->editor() && child->object() == c->editor())
-        return static_cast<int>(std::min<qint64>(INT_MAX, headers + qint64(rows) * columns));
+        return static_cast<int>(std::min<qint64>(INT_MAX, headers + cells + qint64(cellsOutOfView().size())));
     return -1;
 }
 
@@ -248,7 +268,13 @@ void* ListViewAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QAccessibleInterface* ListViewAccessible::cellAt(int row, int column) const
 {
-    if (!control() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+    if (!control() || column < 0 || column >= columnCount())
+        return nullptr;
+    // Qt's bridge finds a column's header (GetColumnHeader) through the cell at row 0: an empty
+    // list answers with the header itself, so that clients still find its columns' headers.
+    if (row == 0 && rowCount() == 0)
+        return headerCell(column);
+    if (row < 0 || row >= rowCount())
         return nullptr;
     return cachedCell(row, column);
 }
@@ -354,8 +380,62 @@ quint64 ListViewAccessible::cellKey(int row, int column)
     return (quint64(quint32(row + 1)) << 32) | quint32(column);
 }
 
+int ListViewAccessible::rowOfKey(quint64 key)
+{
+    return static_cast<int>(quint32(key >> 32)) - 1;
+}
+
+int ListViewAccessible::columnOfKey(quint64 key)
+{
+    return static_cast<int>(quint32(key));
+}
+
+bool ListViewAccessible::isInView(int row) const
+{
+    const auto [first, rows] = childRows();
+    return row >= first && qint64(row) < qint64(first) + rows;
+}
+
+void ListViewAccessible::followView() const
+{
+    const ListViewControl* c = control();
+    if (!c)
+        return;
+    const auto [first, rows] = childRows();
+    const std::pair<int, int> inView{first, first + rows};
+    const bool report = c->viewStyle() == ListViewControl::ViewStyle::Report;
+    if (inView == m_followedRows && report == m_followedReport)
+        return;
+    const std::pair<int, int> before = std::exchange(m_followedRows, inView);
+    m_followedReport = report;
+    const auto within = [](int row, std::pair<int, int> range) { return row >= range.first && row < range.second; };
+    const auto isFocusCell = [&](int row, int column) {
+        return column == 0 && (row == c->currentRow() || row == m_focusedRow || row == m_previousFocusedRow);
+    };
+    // Kept: the headers, the cells of the focus, and the cells that were in view and still are.
+    dropCells([&](int row, int column) {
+        return row >= 0 && !isFocusCell(row, column) && !(within(row, before) && within(row, inView));
+    });
+}
+
+std::vector<quint64> ListViewAccessible::cellsOutOfView() const
+{
+    std::vector<quint64> keys;
+    const int rows = rowCount();
+    const int columns = columnCount();
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+        const int row = rowOfKey(it.key());
+        // Cells past a count that dropped a moment ago are gone for clients already.
+        if (row >= 0 && row < rows && columnOfKey(it.key()) < columns && !isInView(row))
+            keys.push_back(it.key());
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 QAccessibleInterface* ListViewAccessible::cachedCell(int row, int column) const
 {
+    followView();
     const quint64 key = cellKey(row, column);
     const auto found = m_cells.find(key);
     if (found != m_cells.end()) {
@@ -380,13 +460,11 @@ QAccessibleInterface* ListViewAccessible::cachedCell(int row, int column) const
 }
 
 template <class Predicate>
-void ListViewAccessible::dropCells(Predicate matches)
+void ListViewAccessible::dropCells(Predicate matches) const
 {
     std::vector<quint64> keys;
     for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-        const int row = static_cast<int>(quint32(it.key() >> 32)) - 1;
-        const int column = static_cast<int>(quint32(it.key()));
-        if (matches(row, column))
+        if (matches(rowOfKey(it.key()), columnOfKey(it.key())))
             keys.push_back(it.key());
     }
     for (quint64 key : keys) {
@@ -489,7 +567,9 @@ QAccessible::State ListViewAccessibleCell::state() const
 
 void* ListViewAccessibleCell::interface_cast(QAccessible::InterfaceType type)
 {
-    if (type == QAccessible::TableCellInterface && !isHeader())
+    // Headers too: a header is its own column header, which is how an empty list still answers
+    // for its columns' headers (ListViewAccessible::cellAt()).
+    if (type == QAccessible::TableCellInterface)
         return static_cast<QAccessibleTableCellInterface*>(this);
     return nullptr;
 }
@@ -497,7 +577,7 @@ void* ListViewAccessibleCell::interface_cast(QAccessible::InterfaceType type)
 bool ListViewAccessibleCell::isSelected() const
 {
     const ListViewControl* c = m_table->control();
-    return isValid() && m_row == c->selectedRow();
+    return isValid() && !isHeader() && m_row == c->selectedRow();
 }
 
 QList<QAccessibleInterface*> ListViewAccessibleCell::columnHeaderCells() const

@@ -6,6 +6,7 @@
 
 #include <list>
 #include <utility>
+#include <vector>
 
 class ListViewControl;
 
@@ -15,17 +16,27 @@ class ListViewControl;
 // cell's text is the control's cell(), so an owner-data list builds only the rows a client reads,
 // and rowCount() stays O(1) at 2^31 - 1 rows.
 //
-// Children, in this order: the header cells (report style), the cells of the rows in view, and
-// the caption editor while it is open. Only the rows in view: all rows times all columns overflows
-// int at 2^31 - 1 rows, and the AT-SPI bridge answers GetChildren by walking every child, which
-// would build every row. Any row stays reachable through cellAt(); the bridge marks tables as
-// managing their descendants, so clients do not expect every cell among the children. A cell out
-// of view has no child index (indexOfChild() answers -1).
+// Children, in this order: the header cells (report style), the cells of the rows in view, the
+// registered cells of rows out of view (by row, then column), and the caption editor while it is
+// open. All rows times all columns would overflow int at 2^31 - 1 rows, and the AT-SPI bridge
+// answers GetChildren by walking every child, which would build every row; any row stays reachable
+// through cellAt(), and the bridge marks tables as managing their descendants, so clients do not
+// expect every cell among the children. Every live cell has a child index that maps back to it:
+// Qt 6.4's AT-SPI bridge offers no TableCell interface, so a screen reader learns a cell's row and
+// column from the table's GetRowAtIndex / GetColumnAtIndex over that index.
 //
 // Cells are made on demand and registered with QAccessible, at most kMaxCachedCells at a time: the
 // least recently asked for is deleted when one more is needed, so reading a long list leaves no
 // trail of interfaces behind. A cell stands for a place (row, column), not for an item: it reads
 // the control anew on every call, and stays right after a sort or a new count.
+//
+// When the rows in view change, every cell that came into view or left it is deleted, except the
+// focused one and the one focused before it: clients cache a cell's states (showing among them)
+// and Qt's bridge sends no event when a cell scrolls, so a cell kept across would be read with
+// stale states. A client still holding a deleted cell finds it defunct; asking the table again
+// gives a new one. The focus keeps its cells alive because a screen reader compares the newly
+// focused cell with the one it left (Orca says nothing at all for the new one when the old one
+// has gone).
 class ListViewAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     // Far more than the cells in view (about 60 rows of 4 columns fill a 4K screen at twice the
@@ -92,10 +103,18 @@ protected:
 private:
     // row -1 is the header.
     static quint64 cellKey(int row, int column);
+    static int rowOfKey(quint64 key);
+    static int columnOfKey(quint64 key);
     QAccessibleInterface* cachedCell(int row, int column) const;
+    bool isInView(int row) const;
+    // Deletes the cells whose being in view changed since the rows in view last did (see the class
+    // comment). O(1) while they stay the same, which is every call but the first after a scroll.
+    void followView() const;
+    // The registered cells out of view, by row and then column: the children after those in view.
+    std::vector<quint64> cellsOutOfView() const;
     // Deletes the registered cells that match; all of them without a predicate.
     template <class Predicate>
-    void dropCells(Predicate matches);
+    void dropCells(Predicate matches) const;
     void dropAllCells();
     int headerCount() const;
     // The rows in view as children: first row and how many.
@@ -108,6 +127,12 @@ private:
     // Lookups and creation happen in const functions (child(), cellAt()).
     mutable QHash<quint64, CachedCell> m_cells;
     mutable std::list<quint64> m_uses; // most recently asked for first
+    // The rows in view (first, end) and the style when the cells last followed them.
+    mutable std::pair<int, int> m_followedRows{0, 0};
+    mutable bool m_followedReport = true;
+    // The rows whose caption cells were last announced as focused: the latest and the one before.
+    int m_focusedRow = -1;
+    int m_previousFocusedRow = -1;
 };
 
 // One cell of the control, or (row -1) one header section. Made only by ListViewAccessible, which

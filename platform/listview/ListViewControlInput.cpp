@@ -142,9 +142,11 @@ void ListViewControl::focusOutEvent(QFocusEvent* event)
 
 void ListViewControl::Private::moveFocusTo(int row)
 {
+    // Into view first, so that what accessibility clients hear of the move, and read back at once,
+    // is about the rows in view after it, however far it went.
+    q->scrollToRow(row);
     setCurrent(row);
     setSelected(row);
-    q->scrollToRow(row);
 }
 
 int ListViewControl::Private::sidewaysTarget(int current, bool right)

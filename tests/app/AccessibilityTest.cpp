@@ -26,6 +26,7 @@ struct RecordedEvent {
     QAccessibleTableModelChangeEvent::ModelChangeType change = QAccessibleTableModelChangeEvent::DataChanged;
     int firstRow = -1;
     int lastRow = -1;
+    QAccessible::Id cellId = 0; // the cell's, to find it again while it lives
 };
 
 std::vector<RecordedEvent> recordedEvents;
@@ -43,6 +44,7 @@ void recordEvent(QAccessibleEvent* event)
             record.row = cell->rowIndex();
             record.column = cell->columnIndex();
             record.object = cell->table()->object();
+            record.cellId = QAccessible::uniqueId(iface);
         }
     }
     recordedEvents.push_back(record);
@@ -255,17 +257,28 @@ TEST_F(Accessibility, ChildrenAreTheHeaderTheRowsInViewAndTheOpenEditor)
     }
     EXPECT_EQ(list->child(count), nullptr);
     EXPECT_EQ(list->child(-1), nullptr);
-    EXPECT_EQ(list->indexOfChild(tableOf(left())->cellAt(9999, 0)), -1) << "out of view";
+
+    // A cell out of view that a client holds is a child after those in view, and maps back to it.
+    QAccessibleInterface* far = tableOf(left())->cellAt(9999, 2);
+    EXPECT_EQ(list->childCount(), count + 1);
+    EXPECT_EQ(list->indexOfChild(far), count);
+    EXPECT_EQ(list->child(count), far);
+    const QAccessible::Id farId = QAccessible::uniqueId(far);
 
     // The point of a cell finds that cell.
     const QRect cell = left()->cellRect(2, 1);
     const QPoint global = left()->viewport()->mapToGlobal(cell.center());
     EXPECT_EQ(list->childAt(global.x(), global.y()), tableOf(left())->cellAt(2, 1));
 
-    // Scrolled to the end, the children follow the rows in view.
+    // Scrolled to the end, the children follow the rows in view; the cells that came into view or
+    // left it are new ones (a client's cached states of the old ones would be stale).
+    const QAccessible::Id topId = QAccessible::uniqueId(tableOf(left())->cellAt(0, 1));
     left()->scrollToRow(9999);
     const auto [scrolledFirst, scrolledEnd] = left()->visibleRows();
     EXPECT_EQ(list->child(4)->tableCellInterface()->rowIndex(), scrolledFirst);
+    EXPECT_EQ(QAccessible::accessibleInterface(farId), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(topId), nullptr);
+    EXPECT_EQ(list->childCount(), 4 + 4 * (scrolledEnd - scrolledFirst)) << "no cell out of view is left";
     EXPECT_EQ(list->indexOfChild(tableOf(left())->cellAt(9999, 0)), 4 + (9999 - scrolledFirst) * 4);
     EXPECT_EQ(scrolledEnd, 10000);
 
@@ -596,4 +609,53 @@ TEST_F(Accessibility, TheTimeIsLabelledByItsCaption)
     const auto labelled = of(form->Label4->Widget())->relations(QAccessible::Labelled);
     ASSERT_EQ(labelled.size(), 1);
     EXPECT_EQ(labelled.front().first, time);
+}
+
+// What a screen reader does after each move: the cell that took the focus, asked for its index in
+// the table, maps back to its row through the table (Qt 6.4's bridge has no TableCell interface),
+// and the row's cells read the whole row.
+TEST_F(Accessibility, EveryMoveTellsTheFocusedCellsRowHoweverFarItGoes)
+{
+    pasteInto(form->CSpinEdit1, "2147483647");
+    right()->setFocus();
+    QApplication::processEvents();
+    struct Move {
+        Qt::Key key;
+        int row;
+    };
+    std::vector<Move> moves(22, Move{Qt::Key_Down, 0});
+    for (size_t i = 0; i < moves.size(); ++i)
+        moves[i].row = static_cast<int>(i);
+    const std::vector<Move> jumps = {{Qt::Key_End, INT_MAX - 1}, {Qt::Key_Home, 0},         {Qt::Key_End, INT_MAX - 1},
+                                     {Qt::Key_Up, INT_MAX - 2},  {Qt::Key_Up, INT_MAX - 3}, {Qt::Key_Home, 0},
+                                     {Qt::Key_PageDown, -1},     {Qt::Key_End, INT_MAX - 1}};
+    moves.insert(moves.end(), jumps.begin(), jumps.end());
+    QAccessibleInterface* list = of(right());
+    QAccessibleTableInterface* table = tableOf(right());
+    for (const Move& move : moves) {
+        SCOPED_TRACE(testing::Message() << "key " << move.key << " to row " << move.row);
+        recordedEvents.clear();
+        QTest::keyClick(right(), move.key);
+        const int row = right()->currentRow();
+        if (move.row >= 0) {
+            ASSERT_EQ(row, move.row);
+        }
+        const auto focus = eventsFor(right(), QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1u);
+        QAccessibleInterface* cell = QAccessible::accessibleInterface(focus[0].cellId);
+        ASSERT_NE(cell, nullptr) << "the focused cell lives";
+        const int index = list->indexOfChild(cell);
+        ASSERT_GE(index, 0);
+        QAccessibleInterface* child = list->child(index);
+        ASSERT_EQ(child, cell);
+        EXPECT_EQ(child->tableCellInterface()->rowIndex(), row);
+        EXPECT_EQ(list->focusChild(), cell);
+        QStringList texts;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface* rowCell = table->cellAt(row, column);
+            EXPECT_FALSE(rowCell->state().offscreen) << column;
+            texts.append(rowCell->text(QAccessible::Name));
+        }
+        EXPECT_EQ(texts, expectedRowTexts(row));
+    }
 }
