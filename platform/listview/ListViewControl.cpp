@@ -115,8 +115,13 @@ void ListViewControl::setItemCount(int count, CountRepaint repaint)
         d->editing.rowsRemovedFrom(count);
         if (d->selectedRow >= count)
             d->setSelected(-1);
-        if (d->currentRow >= count)
+        if (d->currentRow >= count) {
+            const int dropped = d->currentRow;
             d->setCurrent(-1);
+            d->currentRowBeyondCount = dropped;
+        }
+    } else if (d->currentRow < 0 && d->currentRowBeyondCount >= 0 && d->currentRowBeyondCount < count) {
+        d->setCurrent(d->currentRowBeyondCount);
     }
     d->markScrollBarsDirty();
     if (count < oldCount) {
@@ -558,13 +563,15 @@ void ListViewControl::Private::setSelected(int row)
     emit q->selectedRowChanged(row);
 }
 
-void ListViewControl::Private::setCurrent(int row)
+void ListViewControl::Private::setCurrent(int row, FocusNews news)
 {
+    currentRowBeyondCount = -1;
     if (row == currentRow)
         return;
     invalidateRowArea(currentRow);
     currentRow = row;
     invalidateRowArea(row);
-    ListViewAccessible::announceFocus(q, row);
+    if (news == FocusNews::Announce)
+        ListViewAccessible::announceFocus(q, row);
     emit q->currentRowChanged(row);
 }

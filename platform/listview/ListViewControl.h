@@ -46,7 +46,8 @@ public:
 
     int itemCount() const;
     // A negative count shows no rows. Selection, focus and the edited row beyond the new end are
-    // dropped.
+    // dropped; a dropped current row is current again once the count reaches past it, unless
+    // another row (or none) was made current meanwhile.
     void setItemCount(int count, CountRepaint repaint = CountRepaint::All);
     // Tells the source to make room for about count rows; negative hints count as 0, huge ones are
     // bounded, so a hint never fails.
@@ -94,7 +95,8 @@ public:
 
     // One selected row and one focused (current) row; -1 for none. Out-of-range rows count as -1.
     // A mouse press on a row selects and focuses it; on empty space it deselects and keeps the
-    // focused row. The signals come only on a change.
+    // focused row. Taking the keyboard focus with no current row makes row 0 current, not
+    // selected. The signals come only on a change.
     int selectedRow() const;
     void setSelectedRow(int row);
     int currentRow() const;

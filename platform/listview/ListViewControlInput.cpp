@@ -121,6 +121,9 @@ void ListViewControl::keyPressEvent(QKeyEvent* event)
 void ListViewControl::focusInEvent(QFocusEvent* event)
 {
     guardListViewEvent(this, [&] {
+        // The focus lands on a row: the first one when none is current, without selecting it.
+        if (d->currentRow < 0 && d->geometry.itemCount > 0)
+            d->setCurrent(0, Private::FocusNews::Later);
         d->invalidateFocusRows();
         QAbstractScrollArea::focusInEvent(event);
         // QWidget announces the control itself after this returns; the focused row comes after it.

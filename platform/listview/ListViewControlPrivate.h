@@ -66,7 +66,9 @@ struct ListViewControl::Private {
     void invalidateFocusRows();
 
     void setSelected(int row);
-    void setCurrent(int row);
+    // Screen readers hear of a new current row at once, or from the caller later (focus-in).
+    enum class FocusNews { Announce, Later };
+    void setCurrent(int row, FocusNews news = FocusNews::Announce);
 
     // Columns (ListViewControlColumns.cpp): places the header over the viewport; hands the
     // header's section widths to the layouts.
@@ -99,6 +101,10 @@ struct ListViewControl::Private {
     ListViewTextCache paintedTexts; // the row painter's texts, laid out once for all paints
     int selectedRow = -1;
     int currentRow = -1;
+    // The current row that a smaller count took away: current again once the count reaches past
+    // it (a fill deletes every row first, an owner-data count passes through smaller values while
+    // it is typed), unless some other row, or none, is made current meanwhile.
+    int currentRowBeyondCount = -1;
     int suspendDepth = 0;
     bool hideSelection = true;
 

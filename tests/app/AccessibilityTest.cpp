@@ -623,9 +623,10 @@ TEST_F(Accessibility, EveryMoveTellsTheFocusedCellsRowHoweverFarItGoes)
         Qt::Key key;
         int row;
     };
+    ASSERT_EQ(right()->currentRow(), 0) << "the focus lands on the first row";
     std::vector<Move> moves(22, Move{Qt::Key_Down, 0});
     for (size_t i = 0; i < moves.size(); ++i)
-        moves[i].row = static_cast<int>(i);
+        moves[i].row = static_cast<int>(i) + 1;
     const std::vector<Move> jumps = {{Qt::Key_End, INT_MAX - 1}, {Qt::Key_Home, 0},         {Qt::Key_End, INT_MAX - 1},
                                      {Qt::Key_Up, INT_MAX - 2},  {Qt::Key_Up, INT_MAX - 3}, {Qt::Key_Home, 0},
                                      {Qt::Key_PageDown, -1},     {Qt::Key_End, INT_MAX - 1}};
@@ -657,5 +658,58 @@ TEST_F(Accessibility, EveryMoveTellsTheFocusedCellsRowHoweverFarItGoes)
             texts.append(rowCell->text(QAccessible::Name));
         }
         EXPECT_EQ(texts, expectedRowTexts(row));
+    }
+}
+
+// Back in a list after a fill or a count change, the focus lands on a row, and a screen reader
+// hears it: the row that was current while it still exists, else row 0 (current, not selected).
+TEST_F(Accessibility, FocusBackInAListLandsOnARowAfterAFillOrACountChange)
+{
+    struct Case {
+        const char* what;
+        ListViewControl* list;
+        int currentBefore;
+        std::function<void()> change;
+        int currentAfter;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"a fill of as many rows", left(), 7, [this] { populate("3000"); }, 7, -1},
+        {"a fill of fewer rows", left(), 7, [this] { populate("5"); }, 0, -1},
+        {"a fill of more rows", left(), 4, [this] { populate("20000"); }, 4, -1},
+        {"a count typed through smaller ones", right(), 22, [this] { typeInto(form->CSpinEdit1, "25"); }, 22, -1},
+        {"a smaller count", right(), 22, [this] { typeInto(form->CSpinEdit1, "10"); }, 0, -1},
+        {"a count of 0, then more", right(), 3,
+         [this] {
+             pasteInto(form->CSpinEdit1, "0");
+             pasteInto(form->CSpinEdit1, "100");
+         },
+         3, -1},
+        {"another row made current meanwhile", right(), 22,
+         [this] {
+             pasteInto(form->CSpinEdit1, "2");
+             right()->setCurrentRow(1);
+             pasteInto(form->CSpinEdit1, "50");
+         },
+         1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        populate("3000");
+        pasteInto(form->CSpinEdit1, "3000");
+        c.list->setFocus(Qt::TabFocusReason);
+        c.list->setCurrentRow(c.currentBefore);
+        c.list->setSelectedRow(c.currentBefore);
+        form->Button1->Widget()->setFocus(Qt::TabFocusReason);
+        c.change();
+        QApplication::processEvents();
+        recordedEvents.clear();
+        c.list->setFocus(Qt::BacktabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(c.list->currentRow(), c.currentAfter);
+        EXPECT_EQ(c.list->selectedRow(), c.selectedAfter);
+        const auto focus = eventsFor(c.list, QAccessible::Focus);
+        ASSERT_FALSE(focus.empty());
+        EXPECT_EQ(focus.back().row, c.currentAfter) << "the row is announced";
     }
 }

@@ -376,7 +376,10 @@ protected:
             return;
         m_detail << "click header " << column << " of " << (leftList ? "ListView1" : "ListView2");
         if (!leftList) {
-            const int current = right()->currentRow();
+            // The click gives the list the focus, which lands on row 0 when no row is current.
+            const int current = right()->currentRow() < 0 && !right()->hasFocus() && right()->itemCount() > 0
+                ? 0
+                : right()->currentRow();
             const int selected = right()->selectedRow();
             MainFormTest::clickHeader(right(), column);
             EXPECT_EQ(right()->currentRow(), current);
