@@ -46,10 +46,13 @@ void ListViewCaptionEditor::open(int row, const QString& text)
         m_backLinks.installEventFilter(m_lineEdit, this);
     }
     m_row = row;
-    m_lineEdit->setText(text);
-    m_lineEdit->selectAll();
+    // The focus first, the text after: a screen reader that hears of a caret or a text change in
+    // a field before the field takes the focus moves there silently, and never says "edit". The
+    // text is in place before it asks what the field holds.
     m_lineEdit->show();
     m_lineEdit->setFocus(Qt::OtherFocusReason);
+    m_lineEdit->setText(text);
+    m_lineEdit->selectAll();
 }
 
 void ListViewCaptionEditor::place(const QRect& rect)

@@ -713,3 +713,40 @@ TEST_F(Accessibility, FocusBackInAListLandsOnARowAfterAFillOrACountChange)
         EXPECT_EQ(focus.back().row, c.currentAfter) << "the row is announced";
     }
 }
+
+// A screen reader that hears of a caret or a text change in a field before the field takes the
+// focus moves there silently and never announces the field: the focus must come first.
+TEST_F(Accessibility, TheCaptionEditorTakesTheFocusBeforeItsTextChanges)
+{
+    populate("100");
+    left()->setFocus();
+    QTest::keyClick(left(), Qt::Key_Down);
+    for (const char* pass : {"the first edit makes the editor", "the next one shows it again"}) {
+        SCOPED_TRACE(pass);
+        recordedEvents.clear();
+        QTest::keyClick(left(), Qt::Key_F2);
+        QLineEdit* editor = left()->editor();
+        ASSERT_NE(editor, nullptr);
+        std::vector<QAccessible::Event> order;
+        for (const RecordedEvent& event : recordedEvents) {
+            switch (event.type) {
+            case QAccessible::Focus:
+            case QAccessible::TextCaretMoved:
+            case QAccessible::TextSelectionChanged:
+            case QAccessible::TextInserted:
+            case QAccessible::TextRemoved:
+            case QAccessible::TextUpdated:
+                if (event.object == editor)
+                    order.push_back(event.type);
+                break;
+            default:
+                break;
+            }
+        }
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.front(), QAccessible::Focus);
+        EXPECT_EQ(of(editor)->role(), QAccessible::EditableText);
+        EXPECT_EQ(of(editor)->text(QAccessible::Value), "1");
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+}
