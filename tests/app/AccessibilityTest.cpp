@@ -750,3 +750,25 @@ TEST_F(Accessibility, TheCaptionEditorTakesTheFocusBeforeItsTextChanges)
         QTest::keyClick(editor, Qt::Key_Escape);
     }
 }
+
+// Qt's AT-SPI bridge answers a table's GetColumnHeader through the cell at row 0.
+TEST_F(Accessibility, TheEmptyListStillGivesItsColumnHeaders)
+{
+    QAccessibleInterface* list = of(left());
+    QAccessibleTableInterface* table = tableOf(left());
+    ASSERT_EQ(table->rowCount(), 0);
+    const QStringList captions{"test", "test2", "test3", "test4"};
+    ASSERT_EQ(list->childCount(), 4);
+    for (int column = 0; column < 4; ++column) {
+        QAccessibleInterface* header = list->child(column);
+        EXPECT_EQ(table->cellAt(0, column), header);
+        ASSERT_NE(header->tableCellInterface(), nullptr);
+        EXPECT_EQ(header->tableCellInterface()->columnHeaderCells(), QList<QAccessibleInterface*>{header});
+        EXPECT_EQ(header->text(QAccessible::Name), captions[column]);
+        EXPECT_FALSE(header->tableCellInterface()->isSelected());
+    }
+    EXPECT_EQ(table->cellAt(1, 0), nullptr);
+    EXPECT_EQ(table->cellAt(0, 4), nullptr);
+    populate("3");
+    EXPECT_EQ(table->cellAt(0, 1)->role(), QAccessible::Cell) << "with rows, row 0 is a row again";
+}

@@ -12,6 +12,8 @@ import subprocess
 import sys
 import time
 
+from Xlib import X
+
 from xsession import VirtualDisplay
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -120,6 +122,43 @@ def relation_targets(accessible, relation_type):
     return targets
 
 
+def cell_place(table, cell):
+    """The row and column of a cell as a screen reader finds them without a TableCell interface:
+    its index in the table, mapped by the table."""
+    index = cell.getIndexInParent()
+    return table.getRowAtIndex(index), table.getColumnAtIndex(index)
+
+
+def check_cell_places(screen, owner_data, pyatspi):
+    """Every cell a client holds maps to its row and column, in view or not; after the list scrolls,
+    a cell that came into view is defunct and the table gives a new one."""
+    failures = []
+    table = owner_data.queryTable()
+    for row, column in [(7, 1), (9999, 2), (0, 0)]:
+        place = cell_place(table, table.getAccessibleAt(row, column))
+        if place != (row, column):
+            failures.append(f"cell ({row}, {column}) maps to {place}")
+    far = table.getAccessibleAt(9999, 2)
+    window = screen.find_window("frmMain")
+    if window is None:
+        return failures + ["no X window frmMain to type into"]
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    screen.connection.sync()
+    owner_data.queryComponent().grabFocus()
+    screen.press_key("End")
+    if not poll(lambda: owner_data.queryTable().getSelectedRows() == [9999], timeout=10):
+        return failures + ["End in the owner-data list did not reach row 9999"]
+    if not far.getState().contains(pyatspi.STATE_DEFUNCT):
+        failures.append("the cell that scrolled into view is not defunct")
+    for row, column in [(9999, 2), (9999, 0), (0, 0)]:
+        place = cell_place(table, table.getAccessibleAt(row, column))
+        if place != (row, column):
+            failures.append(f"after End, cell ({row}, {column}) maps to {place}")
+    if not failures:
+        print("cells map to their rows and columns through their index, before and after a far jump")
+    return failures
+
+
 def check_item_count_set(spin, owner_data):
     """Sets the item count through the Value and EditableText interfaces, as a client may, and reads
     what the spin edit and the owner-data list then hold."""
@@ -210,16 +249,22 @@ def main(program):
         print(f"tables by name and rows: {rows}")
         if rows != {"Stored": 0, "OwnerData": 10000}:
             failures.append(f"expected the table 'Stored' empty and 'OwnerData' of 10000 rows, found {rows}")
-        for table in tables.values():
+        for name, table in tables.items():
             t = table.queryTable()
             headers = [t.getColumnDescription(c) for c in range(t.nColumns)]
             if headers != ["test", "test2", "test3", "test4"]:
                 failures.append(f"column headers {headers}")
+            header_cells = [t.getColumnHeader(c) for c in range(t.nColumns)]
+            if [cell.name if cell else None for cell in header_cells] != headers:
+                failures.append(f"the table '{name}' has the column header cells {header_cells}")
             if t.nRows:
                 last = t.getAccessibleAt(t.nRows - 1, 0)
                 print(f"last row's caption: {last.name}")
                 if last.name != "9999":
                     failures.append(f"the last row's caption is '{last.name}'")
+
+        if "OwnerData" in tables:
+            failures += check_cell_places(screen, tables["OwnerData"], pyatspi)
 
         # Each spin edit is named after the label that stands for it.
         spins = [acc for acc in descendants(window) if acc.getRoleName() == "spin button"]

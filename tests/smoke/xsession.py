@@ -4,7 +4,8 @@ import os
 import subprocess
 import time
 
-from Xlib import X, display, protocol
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
 
 
 class VirtualDisplay:
@@ -65,3 +66,10 @@ class VirtualDisplay:
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event)
         self.connection.flush()
+
+    def press_key(self, name):
+        """Presses and releases a key (an X keysym name such as "End") on the focused window."""
+        keycode = self.connection.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(self.connection, X.KeyPress, keycode)
+        xtest.fake_input(self.connection, X.KeyRelease, keycode)
+        self.connection.sync()
