@@ -7,6 +7,9 @@
 LVBENCH_PACKAGES_BUILD=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's private headers: the window's close requests that Qt drops while an error box is open,
+  # and Qt's platform accessibility, switched on by the GUI tests of accessibility
+  qt6-base-private-dev
 )
 
 # Running it: a face with the metrics the form was laid out in, Qt's platform plugin for a Wayland
@@ -21,8 +24,6 @@ LVBENCH_PACKAGES_RUN=(
 # The test suites, on top of building and running.
 LVBENCH_PACKAGES_TEST=(
   googletest libgtest-dev libgmock-dev
-  # Qt's platform accessibility, switched on by the GUI tests of accessibility
-  qt6-base-private-dev
   # tools to drive and photograph the real window
   x11-utils xdotool imagemagick
   # accessibility bus, and a client to read the window from outside

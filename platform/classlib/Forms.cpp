@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Application.h"
+#include "BlockedCloseRequests.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QShowEvent>
 #include <QWidget>
 #include <QWindow>
+
+#include <new>
 
 namespace {
 
@@ -36,6 +39,16 @@ public:
 protected:
     bool event(QEvent* event) override
     {
+        // A close asked for while a modal window (an error box) blocks this one is carried out
+        // once that window has gone: the handler that showed the box has then ended.
+        if (event->type() == BlockedCloseRequestEvent()) {
+            m_closeWhenUnblocked = true;
+            return true;
+        }
+        if (event->type() == QEvent::WindowUnblocked && m_closeWhenUnblocked) {
+            m_closeWhenUnblocked = false;
+            closeLater();
+        }
         // Activation comes after the first show; the form then puts the focus into itself.
         const bool result = QWidget::event(event);
         if (TForm* form = m_form.get(); form && event->type() == QEvent::WindowActivate)
@@ -121,8 +134,20 @@ private:
         });
     }
 
+    // After the modal window's own hiding and the end of its event loop, as a close during a
+    // handler that ends normally is. Without the memory to post it, at once.
+    void closeLater()
+    {
+        try {
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        } catch (const std::bad_alloc&) {
+            close();
+        }
+    }
+
     BackLink<TForm> m_form;
     QPointer<QWindow> m_handle;
+    bool m_closeWhenUnblocked = false;
 };
 
 // A form's window is a frame to screen readers, named with its caption (QAccessibleWidget names a
@@ -145,6 +170,7 @@ TForm::TForm(TComponent* owner)
     }();
     (void)accessibleInstalled;
     window()->setForm(m_backLinks.to(this));
+    WatchBlockedCloseRequests();
     window()->setAttribute(Qt::WA_DeleteOnClose, false);
     // Also sizes the window to the client size: a sizeable frame takes it as it is.
     SetBorderStyle(bsSizeable);

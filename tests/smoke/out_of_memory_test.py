@@ -1,11 +1,14 @@
 """The real program with its address space limited: "Populate!" at 2147483647 rows ends in the error box
 instead of a crash, and afterwards the program goes on.
 
-usage: out_of_memory_test.py PROGRAM [LIMIT_MB]
+usage: out_of_memory_test.py PROGRAM [LIMIT_MB] [--close-during-fill]
 
 The program runs with RLIMIT_AS set (2500 MB unless given), so the machine's own memory is never at
 stake. After the box is closed, "Populate!" at 10 must show rows 0 to 9 (the same pixels as the
 owner-data list at count 10), and closing the window must end the program with exit code 0.
+
+With --close-during-fill the window is asked to close while the fill runs, before the box shows:
+once the box is closed, the program must end with exit code 0.
 """
 
 import os
@@ -33,7 +36,16 @@ def type_count(session, text):
     session.xdotool("type", "--delay", "20", text)
 
 
-def main(program, limit_mb):
+def wait_for_exit(process):
+    try:
+        code = process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end after its window was closed")
+    print(f"exit code {code}")
+    return 0 if code == 0 else 1
+
+
+def main(program, limit_mb, close_during_fill):
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
     env.pop("WAYLAND_DISPLAY", None)
     screen = VirtualDisplay()
@@ -49,6 +61,12 @@ def main(program, limit_mb):
         type_count(session, "2147483647")
         session.click(*center(BUTTON_1))
         started = time.monotonic()
+        if close_during_fill:
+            time.sleep(0.3)
+            if screen.find_window(os.path.basename(program), timeout=0.05) is not None:
+                raise Failure("the fill ended before the close could be asked for: limit the address space less")
+            screen.close_window(window)
+            print("asked the window to close during the fill")
         # The error box is titled with the program file's name.
         box = None
         while box is None and time.monotonic() - started < BOX_TIMEOUT_S:
@@ -66,6 +84,8 @@ def main(program, limit_mb):
         while screen.find_window(os.path.basename(program), timeout=0.2) is not None:
             if time.monotonic() > deadline:
                 raise Failure("the error box did not close on Return")
+        if close_during_fill:
+            return wait_for_exit(process)
         if process.poll() is not None:
             raise Failure(f"the program ended with exit code {process.returncode} after the box")
         if not shows_text(session, rows_area(LIST_VIEW_1)):
@@ -79,12 +99,7 @@ def main(program, limit_mb):
         print("Populate! at 10 shows rows 0 to 9")
 
         screen.close_window(window)
-        try:
-            code = process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end after its window was closed")
-        print(f"exit code {code}")
-        return 0 if code == 0 else 1
+        return wait_for_exit(process)
     except Failure as failure:
         print(failure)
         return 1
@@ -96,7 +111,11 @@ def main(program, limit_mb):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (2, 3):
+    arguments = sys.argv[1:]
+    close_during_fill = "--close-during-fill" in arguments
+    if close_during_fill:
+        arguments.remove("--close-during-fill")
+    if len(arguments) not in (1, 2):
         print(__doc__)
         sys.exit(2)
-    sys.exit(main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) == 3 else 2500))
+    sys.exit(main(arguments[0], int(arguments[1]) if len(arguments) == 2 else 2500, close_during_fill))

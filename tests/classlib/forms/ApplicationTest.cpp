@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 #include <stdexcept>
@@ -269,6 +272,46 @@ TEST_F(ApplicationTest, WithoutOnExceptionAHandlersExceptionIsShownInTheErrorBox
     EXPECT_EQ(shown.text, "vector::at");
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
     EXPECT_TRUE(first->Widget()->isVisible());
+}
+
+// The window system asks the main form to close while a handler runs (the user closed the window
+// during a long fill): the form closes once the handler has ended, also when it ended in the
+// error box; then only after the box has been dismissed.
+TEST_F(ApplicationTest, ACloseAskedForDuringAHandlerIsCarriedOutWhenItEnds)
+{
+    Application->CreateForm(first);
+    struct Case {
+        const char* name;
+        bool fails;
+    };
+    for (const Case c : {Case{"a handler that ends normally", false}, Case{"a handler that ends in the error box", true}}) {
+        SCOPED_TRACE(c.name);
+        first->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(first->Widget()));
+        first->Button1->OnClick = [this, c](TObject*) {
+            QWindowSystemInterface::handleCloseEvent(first->Widget()->windowHandle());
+            if (c.fails)
+                throw EOutOfMemory();
+        };
+        // The box stays open long enough for the window system's request to arrive while it is.
+        bool shownWhileBoxOpen = false;
+        bool boxShown = false;
+        QTimer boxCloser;
+        boxCloser.setInterval(100);
+        QObject::connect(&boxCloser, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxShown = true;
+                shownWhileBoxOpen = first->Widget()->isVisible();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        boxCloser.start();
+        QTest::mouseClick(first->Button1->Widget(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return !first->Widget()->isVisible(); })) << "the form did not close";
+        EXPECT_EQ(boxShown, c.fails);
+        EXPECT_EQ(shownWhileBoxOpen, c.fails) << "the form closes only after the box";
+        EXPECT_TRUE(Application->Terminated()) << "closing the main form ends the message loop";
+    }
 }
 
 } // namespace
