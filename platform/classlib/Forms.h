@@ -62,7 +62,9 @@ public:
     // Shows the window (OnShow first, when it was hidden) and brings it to the front.
     void Show();
     void Hide();
-    // Hides the window; closing the application's main form ends its message loop.
+    // Hides the window; closing the application's main form ends its message loop. A close the
+    // window system asks for while a modal window (an error box) blocks the form is carried out
+    // once that window has gone.
     void Close();
 
     // The control that has the keyboard focus inside this form, or nullptr.
