@@ -194,31 +194,35 @@ int ListViewAccessible::indexOfChild(const QAccessibleInterface* child) const
     const ListViewControl* c = control();
     if (!c || !child)
         return -1;
+    // Everything read from child comes before followView(), which may delete it.
+    const auto* cell = dynamic_cast<const ListViewAccessibleCell*>(child);
+    if (cell && (cell->tableInterface() != this || !cell->isValid()))
+        return -1;
+    const bool isEditor = !cell && c->editor() && child->object() == c->editor();
+    const bool isHeader = cell && cell->isHeader();
+    const int row = cell ? cell->rowIndex() : -1;
+    const int column = cell ? cell->columnIndex() : -1;
     followView();
     const int headers = headerCount();
     const auto [first, rows] = childRows();
     const int columns = columnCount();
     const qint64 cells = qint64(rows) * columns;
-    if (const auto* cell = dynamic_cast<const ListViewAccessibleCell*>(child)) {
-        if (cell->tableInterface() != this || !cell->isValid())
-            return -1;
-        const int column = cell->columnIndex();
-        if (cell->isHeader())
-            return column < headers ? column : -1;
-        const int row = cell->rowIndex();
-        if (isInView(row))
-            return static_cast<int>(headers + qint64(row - first) * columns + column);
-        // Out of view: after the cells in view, while it is the one registered for its place.
-        const auto found = m_cells.constFind(cellKey(row, column));
-        if (found == m_cells.cend() || QAccessible::accessibleInterface(found->id) != child)
-            return -1;
-        const std::vector<quint64> outOfView = cellsOutOfView();
-        const auto place = std::lower_bound(outOfView.begin(), outOfView.end(), found.key());
-        return static_cast<int>(headers + cells + (place - outOfView.begin()));
-    }
-    if (c->editor() && child->object() == c->editor())
+    if (isEditor)
         return static_cast<int>(std::min<qint64>(INT_MAX, headers + cells + qint64(cellsOutOfView().size())));
-    return -1;
+    if (!cell)
+        return -1;
+    if (isHeader)
+        return column < headers ? column : -1;
+    // Still the cell registered for its place (compared by address only: it may have gone).
+    const auto found = m_cells.constFind(cellKey(row, column));
+    if (found == m_cells.cend() || QAccessible::accessibleInterface(found->id) != child)
+        return -1;
+    if (isInView(row))
+        return static_cast<int>(headers + qint64(row - first) * columns + column);
+    // Out of view: after the cells in view.
+    const std::vector<quint64> outOfView = cellsOutOfView();
+    const auto place = std::lower_bound(outOfView.begin(), outOfView.end(), found.key());
+    return static_cast<int>(headers + cells + (place - outOfView.begin()));
 }
 
 QAccessibleInterface* ListViewAccessible::childAt(int x, int y) const

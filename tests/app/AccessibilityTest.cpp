@@ -272,8 +272,11 @@ TEST_F(Accessibility, ChildrenAreTheHeaderTheRowsInViewAndTheOpenEditor)
 
     // Scrolled to the end, the children follow the rows in view; the cells that came into view or
     // left it are new ones (a client's cached states of the old ones would be stale).
-    const QAccessible::Id topId = QAccessible::uniqueId(tableOf(left())->cellAt(0, 1));
+    QAccessibleInterface* top = tableOf(left())->cellAt(0, 1);
+    const QAccessible::Id topId = QAccessible::uniqueId(top);
     left()->scrollToRow(9999);
+    // A client's first question after the scroll may be about the cell that has to go.
+    EXPECT_EQ(list->indexOfChild(top), -1);
     const auto [scrolledFirst, scrolledEnd] = left()->visibleRows();
     EXPECT_EQ(list->child(4)->tableCellInterface()->rowIndex(), scrolledFirst);
     EXPECT_EQ(QAccessible::accessibleInterface(farId), nullptr);
