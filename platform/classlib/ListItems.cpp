@@ -80,13 +80,9 @@ void TListItems::destroyItems(BlockMemory memory) noexcept
 void TListItems::ReleaseKeptMemory() noexcept
 {
     StoredRowBlocks().ReleaseKept(RowBlockPool::KeptReserveBytes);
-    if ((m_items.capacity() - m_items.size()) * sizeof(TListItem*) > RowBlockPool::KeptReserveBytes) {
-        try {
-            m_items.shrink_to_fit();
-        } catch (const std::bad_alloc&) {
-            // Kept, then: the room stays this list's.
-        }
-    }
+    // Without room for the smaller copy, the room stays this list's.
+    if ((m_items.capacity() - m_items.size()) * sizeof(TListItem*) > RowBlockPool::KeptReserveBytes)
+        m_items.shrink_to_fit();
 }
 
 void TListItems::SetOwnerData(bool ownerData)
@@ -253,10 +249,10 @@ void TListItems::Sort(TLVCompare compare, intptr_t lParam)
         return;
     // Sort plain pointers and take the new order over only at the end: an exception out of compare
     // then leaves the list as it was.
-    std::vector<ItemPtr> order = m_items;
+    std::vector<ItemPtr> order(m_items.begin(), m_items.end());
     std::vector<ItemPtr> buffer(order.size() / 2 + 1);
     SortRun{compare, lParam}.sort(order.data(), order.data() + order.size(), buffer.data());
-    m_items.swap(order);
+    std::copy(order.begin(), order.end(), m_items.begin());
     for (size_t i = 0; i < m_items.size(); ++i)
         m_items[i]->m_index = static_cast<int>(i);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "GrowingArray.h"
 #include "StringList.h"
 
 #include <cstdint>
@@ -164,7 +165,7 @@ private:
     bool m_ownerData = false;
     int m_ownerDataCount = 0;
     int m_updateCount = 0;
-    std::vector<TListItem*> m_items; // by position; they live in m_blocks
+    GrowingArray<TListItem*> m_items; // by position; they live in m_blocks
     std::vector<Block> m_blocks;
     size_t m_lastBlockUsed = 0; // items made in the last block
     TListItem m_tempItem;

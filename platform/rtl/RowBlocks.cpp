@@ -1,10 +1,13 @@
 #include "RowBlocks.h"
 
+#include "GrowingArray.h"
+
 #include "Exception.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <cstring>
 #include <new>
 
 #if defined(__has_feature)
@@ -48,7 +51,7 @@ void unpoison(void* block, size_t bytes)
 #endif
 }
 
-void* mapLarge(size_t bytes)
+void* mapAligned(size_t bytes)
 {
     // Mapped a huge page larger and cut to a 2 MiB boundary, so every huge page of it can be one.
     void* mapped = mmap(nullptr, bytes + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -69,7 +72,7 @@ void* mapLarge(size_t bytes)
     return block;
 }
 
-void unmapLarge(void* block, size_t bytes)
+void unmapAligned(void* block, size_t bytes)
 {
 #ifdef LVBENCH_ASAN
     __lsan_unregister_root_region(block, bytes);
@@ -77,7 +80,72 @@ void unmapLarge(void* block, size_t bytes)
     munmap(block, bytes);
 }
 
+// Growing rooms are mapped from this size on, in whole huge pages.
+constexpr size_t kMapRoomFromBytes = kHugePageBytes;
+
+// Growing rooms run on the UI thread only, as the lists that hold them do.
+size_t gMappedRoomBytes = 0;
+
+size_t mappedRoomBytes(size_t bytes)
+{
+    return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+}
+
 } // namespace
+
+void* growing_room::allocate(size_t bytes)
+{
+    if (bytes < kMapRoomFromBytes)
+        return ::operator new(bytes);
+    void* data = mapAligned(mappedRoomBytes(bytes));
+    if (!data)
+        throw std::bad_alloc();
+    gMappedRoomBytes += mappedRoomBytes(bytes);
+    return data;
+}
+
+void* growing_room::grow(void* data, size_t usedBytes, size_t oldBytes, size_t newBytes)
+{
+    if (!data || oldBytes < kMapRoomFromBytes || newBytes < kMapRoomFromBytes) {
+        void* grown = allocate(newBytes);
+        if (usedBytes > 0)
+            std::memcpy(grown, data, usedBytes);
+        release(data, oldBytes);
+        return grown;
+    }
+    const size_t oldMapped = mappedRoomBytes(oldBytes);
+    const size_t newMapped = mappedRoomBytes(newBytes);
+    if (newMapped == oldMapped)
+        return data;
+    // The kernel moves the pages, if it must move at all: nothing is copied or faulted in again.
+    void* grown = mremap(data, oldMapped, newMapped, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef LVBENCH_ASAN
+    __lsan_unregister_root_region(data, oldMapped);
+    __lsan_register_root_region(grown, newMapped);
+#endif
+    madvise(grown, newMapped, MADV_HUGEPAGE);
+    gMappedRoomBytes += newMapped - oldMapped;
+    return grown;
+}
+
+void growing_room::release(void* data, size_t bytes) noexcept
+{
+    if (!data)
+        return;
+    if (bytes < kMapRoomFromBytes) {
+        ::operator delete(data);
+    } else {
+        unmapAligned(data, mappedRoomBytes(bytes));
+        gMappedRoomBytes -= mappedRoomBytes(bytes);
+    }
+}
+
+size_t growing_room::mappedBytes() noexcept
+{
+    return gMappedRoomBytes;
+}
 
 RowBlockPool::~RowBlockPool()
 {
@@ -99,7 +167,7 @@ void* RowBlockPool::Take(size_t bytes, MemoryBudget& budget)
     budget.Require(bytes);
     void* block = nullptr;
     if (bytes == LargeBlockBytes) {
-        block = mapLarge(bytes);
+        block = mapAligned(bytes);
         if (!block)
             throw EOutOfMemory();
         m_mappedBytes += bytes;
@@ -133,7 +201,7 @@ void RowBlockPool::giveBack(void* block, size_t bytes) noexcept
 {
     unpoison(block, bytes);
     if (bytes == LargeBlockBytes) {
-        unmapLarge(block, bytes);
+        unmapAligned(block, bytes);
         m_mappedBytes -= bytes;
     } else {
         ::operator delete(block);

@@ -4,6 +4,7 @@
 #include "FormListView.h"
 #include "ListView.h"
 #include "ListViewControl.h"
+#include "GrowingArray.h"
 #include "RowBlocks.h"
 
 #include <malloc.h>
@@ -41,10 +42,12 @@ int ListRowHeightPx()
 
 size_t HeapBytesInUse()
 {
-    // The stored lists' large blocks are mapped past malloc; blocks kept for reuse hold no row.
+    // The stored lists' large blocks and large position lists are mapped past malloc; blocks kept
+    // for reuse hold no row.
     const struct mallinfo2 info = mallinfo2();
     const RowBlockPool& rowBlocks = StoredRowBlocks();
-    return info.uordblks + info.hblkhd + rowBlocks.MappedBytes() - rowBlocks.KeptBytes();
+    return info.uordblks + info.hblkhd + rowBlocks.MappedBytes() + growing_room::mappedBytes() -
+           rowBlocks.KeptBytes();
 }
 
 void PaintClock::runPendingPaints()

@@ -1,6 +1,7 @@
 // The blocks of stored rows: kept after use and taken again first, counted as room by the budget,
 // given back when a request needs them and beyond the reserve.
 #include "Exception.h"
+#include "GrowingArray.h"
 #include "MemoryBudget.h"
 #include "RowBlocks.h"
 
@@ -122,6 +123,34 @@ TEST(RowBlockPool, GivesBackWhatIsKeptBeyondTheReserve)
     // Taken again after all went back: new blocks, within the budget.
     process.take(Large);
     EXPECT_EQ(process.pool.MappedBytes(), Large);
+}
+
+// Grown from nothing past the size where its room becomes mapped memory, then again while
+// mapped: every value stays. Shrunk back, and cleared, it keeps its values and its room as told.
+TEST(GrowingArray, KeepsItsValuesWhileItsRoomGrowsAndShrinks)
+{
+    GrowingArray<uintptr_t> values;
+    EXPECT_EQ(growing_room::mappedBytes(), 0u);
+    constexpr size_t count = 3 * 1000 * 1000; // 24 MB: mapped from 2 MiB on
+    for (size_t i = 0; i < count; ++i) {
+        if (values.size() == values.capacity())
+            values.reserve(values.empty() ? 16 : values.size() * 2);
+        values.push_back(i * 7);
+    }
+    EXPECT_GE(growing_room::mappedBytes(), count * sizeof(uintptr_t));
+    for (size_t i = 0; i < count; i += 997)
+        ASSERT_EQ(values[i], i * 7) << i;
+    EXPECT_EQ(values[count - 1], (count - 1) * 7);
+
+    values.clear();
+    EXPECT_GE(values.capacity(), count) << "cleared, it keeps its room";
+    for (size_t i = 0; i < 10; ++i)
+        values.push_back(i);
+    values.shrink_to_fit();
+    EXPECT_EQ(values.capacity(), 10u);
+    EXPECT_EQ(growing_room::mappedBytes(), 0u) << "ten values fit a small room";
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(values[i], i);
 }
 
 } // namespace
