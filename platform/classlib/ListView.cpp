@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
+#include <QAbstractEventDispatcher>
 
 #include <string_view>
 
@@ -415,17 +415,26 @@ void TListView::ItemsUpdateEnded()
 
 void TListView::ItemsMemoryKept()
 {
-    // Once the handler that cleared the list has returned: a fill right after the Clear takes
-    // the kept memory back first.
-    if (m_keptMemoryReleasePending)
+    // Given back once the event loop has nothing left to do and is about to wait: never inside the
+    // handler that cleared the list, whose fill takes the kept memory back first, and never
+    // between two events that follow each other at once.
+    if (m_keptMemoryRelease)
         return;
-    m_keptMemoryReleasePending = true;
-    QTimer::singleShot(0, m_control, [list = m_backLinks.to(this)] {
-        if (TListView* lv = list.get()) {
-            lv->m_keptMemoryReleasePending = false;
-            lv->m_items.ReleaseKeptMemory();
-        }
-    });
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    m_keptMemoryRelease = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_control,
+                                           [list = m_backLinks.to(this)] {
+                                               if (TListView* lv = list.get())
+                                                   lv->releaseKeptMemory();
+                                           });
+}
+
+void TListView::releaseKeptMemory()
+{
+    QObject::disconnect(m_keptMemoryRelease);
+    m_keptMemoryRelease = {};
+    m_items.ReleaseKeptMemory();
 }
 
 TListItem* TListView::ItemsOwnerDataItem(int index)

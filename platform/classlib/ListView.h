@@ -149,6 +149,7 @@ private:
     // The control moved the focus or the selection to row: an owner-data list builds that row
     // (OnData), so that the program finds it filled in when it looks at Selected or ItemFocused.
     void buildOwnerDataRowOnNotice(int row);
+    void releaseKeptMemory();
     void columnClicked(int column);
 
     ListViewControl* m_control;
@@ -166,7 +167,8 @@ private:
     TViewStyle m_viewStyle = vsIcon;
     TImageList* m_smallImages = nullptr;
     int m_allocBy = 0;
-    bool m_keptMemoryReleasePending = false;
+    // While what Clear kept waits to be given back (releaseKeptMemory) once the program is idle.
+    QMetaObject::Connection m_keptMemoryRelease;
     // The control's signals and its pointer to m_source: the control outlives every member here
     // (TControl's destructor frees it).
     BackLinks m_backLinks;

@@ -5,7 +5,9 @@
 #include "RowBlocks.h"
 #include "TestRow.h"
 
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPixmap>
 
@@ -367,7 +369,7 @@ TEST_F(StoredListView, FindCaptionSearchesPrefixesIgnoringCaseAndWraps)
 
 // A list that held many rows and now holds a few, both within one handler: the memory Clear kept
 // is taken back by the fill first, and what is left over goes back, but for the reserve, once the
-// event loop runs again.
+// event loop is idle and waits.
 TEST_F(StoredListView, GivesBackWhatClearKeptOnceTheEventLoopRunsAgain)
 {
     const RowBlockPool& pool = StoredRowBlocks();
@@ -380,6 +382,10 @@ TEST_F(StoredListView, GivesBackWhatClearKeptOnceTheEventLoopRunsAgain)
     EXPECT_LT(pool.InUseBytes(), inUse);
 
     settle();
+    EXPECT_GT(pool.KeptBytes(), RowBlockPool::KeptReserveBytes) << "events that follow at once are no idleness";
+    QEventLoop idle;
+    QTimer::singleShot(20, &idle, &QEventLoop::quit);
+    idle.exec();
     EXPECT_LE(pool.KeptBytes(), RowBlockPool::KeptReserveBytes);
     EXPECT_EQ(lv->Items()->Count(), 10);
     EXPECT_EQ(lv->Items()->Item(9)->SubItems()->Strings(2), "SubItem2_9");
