@@ -208,10 +208,10 @@ void fillTestRows(TListItems& items, int rows)
 
 } // namespace
 
-// Each test runs in a process of its own, so the process's pool holds only what this list gave it.
 TEST(ListItems, ClearKeepsTheItemsMemoryAndTheNextFillTakesItBack)
 {
-    const RowBlockPool& pool = StoredRowBlocks();
+    RowBlockPool& pool = StoredRowBlocks();
+    pool.ReleaseKept(0); // what earlier tests of this process kept
     TListItems items;
     fillTestRows(items, 100000);
     const uint64_t inUse = pool.InUseBytes();
@@ -247,7 +247,8 @@ TEST(ListItems, ClearKeepsTheItemsMemoryAndTheNextFillTakesItBack)
 
 TEST(ListItems, ReleaseKeptMemoryGivesBackAllButTheReserve)
 {
-    const RowBlockPool& pool = StoredRowBlocks();
+    RowBlockPool& pool = StoredRowBlocks();
+    pool.ReleaseKept(0);
     TListItems items;
     // More than the reserve: about 86 MiB.
     fillTestRows(items, 600000);
