@@ -1,7 +1,8 @@
 // Loaded into the real program (LD_PRELOAD) by the Wayland smoke test: once the main window is
 // shown, it asks for a maximise and a restore in each of the ways code asks for them, checks each
 // answer, and closes the window. Every step is reported on standard error; a failed one ends the
-// process with exit code 2.
+// process with exit code 2. A compositor may refuse a maximise (sway keeps a window of fixed size
+// floating at its size): the window must then stay as it is, and the step says "refused".
 //
 //   QWindow::setWindowStates   what Qt's own title bar does on Wayland (its maximise button)
 //   QWindow::showMaximized     code holding the window handle
@@ -88,13 +89,19 @@ private:
         return geometries;
     }
 
-    bool reached(QWidget* window, const Step& step) const
+    // Maximised and larger than designed; or, for a maximise the compositor refused (it answered
+    // with the state normal: the request alone makes it maximised at once), as designed.
+    const char* reached(QWidget* window, const Step& step) const
     {
         const bool maximised = window->windowHandle()->windowStates() & Qt::WindowMaximized;
-        if (step.maximised)
-            return maximised && window->width() > kDesignedSize.width() && window->height() > kDesignedSize.height();
-        return !maximised && window->size() == kDesignedSize && window->minimumSize() == kDesignedSize
+        const bool designed = !maximised && window->size() == kDesignedSize && window->minimumSize() == kDesignedSize
             && window->maximumSize() == kDesignedSize;
+        if (step.maximised) {
+            if (maximised && window->width() > kDesignedSize.width() && window->height() > kDesignedSize.height())
+                return "maximised";
+            return designed ? "refused" : nullptr;
+        }
+        return designed ? "normal" : nullptr;
     }
 
     void poll()
@@ -115,7 +122,8 @@ private:
             return;
         }
         const Step& step = m_steps[m_step];
-        if (!reached(window, step)) {
+        const char* outcome = reached(window, step);
+        if (!outcome) {
             if (m_clock.elapsed() > kTimeoutMs)
                 fail(step.what + ": the window is " + sizeText(window->size()) + ", state "
                      + QString::number(window->windowHandle()->windowStates().toInt()));
@@ -124,7 +132,7 @@ private:
         // Settled: no configure still on its way changes it again.
         if (m_clock.elapsed() < m_settleUntilMs)
             return;
-        report(step.what + ": " + sizeText(window->size()));
+        report(step.what + ": " + QLatin1String(outcome) + ", " + sizeText(window->size()));
         if (childGeometries(window) != m_designedChildren)
             fail(step.what + ": the controls moved or changed size");
         ++m_step;

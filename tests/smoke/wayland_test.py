@@ -5,8 +5,8 @@ usage: wayland_test.py program PROGRAM DRIVER
        wayland_test.py suite TEST_PROGRAM GTEST_FILTER
 
 program: PROGRAM runs with DRIVER (a library the test loads into it) asking for maximises and
-    restores; it must map its 517 x 409 window, survive each, and end with exit code 0 when the
-    driver closes its window, without a protocol error on the way.
+    restores; it must map its 517 x 409 window, be maximised and restored to 517 x 409 each time,
+    and end with exit code 0 when the driver closes its window, without a protocol error on the way.
 suite: TEST_PROGRAM runs the Google Test cases GTEST_FILTER names on the compositor.
 
 Skipped (exit code 77) only where weston is not installed or its headless backend cannot start.
@@ -101,6 +101,10 @@ def program_case(compositor, program, driver):
         return 1
     if "window-state driver: closing the window" not in output:
         print("the driver did not get to the end")
+        return 1
+    # weston maximises any window asked to be; a refusal there is ours.
+    if ": refused," in output:
+        print("a maximise did not take effect")
         return 1
     print(f"exit code {code}")
     return 0 if code == 0 else 1
