@@ -55,14 +55,17 @@ TEST_F(Populate, FillsWithEveryCombinationOfOptions)
 // stayed inside a single tick, seen by readings taken around the click.
 TEST_F(Populate, AFillWithinOneTickShowsZero)
 {
-    constexpr int kAttempts = 100;
+    // Tried for a while rather than a number of times: on a loaded machine (the sanitizer build,
+    // every suite in parallel) most clicks can cross a tick, yet one soon fits.
+    constexpr int32_t kTryForTicks = 5000;
     for (const std::vector<bool>& options : optionCombinations(*form)) {
         setOptions(*form, options);
         for (const char* count : {"0", "1", "10"}) {
             SCOPED_TRACE(optionsText(*form, options) + ", " + count + " rows");
             pasteInto(form->CSpinEdit1, count);
             bool withinOneTick = false;
-            for (int attempt = 0; attempt < kAttempts && !withinOneTick; ++attempt) {
+            const uint32_t firstTry = GetTickCount();
+            while (!withinOneTick && TicksBetween(firstTry, GetTickCount()) < kTryForTicks) {
                 for (const uint32_t edge = GetTickCount(); GetTickCount() == edge;) {
                 }
                 const uint32_t before = GetTickCount();
@@ -77,7 +80,7 @@ TEST_F(Populate, AFillWithinOneTickShowsZero)
                     EXPECT_EQ(form->lblTime->Caption(), "0");
                 }
             }
-            EXPECT_TRUE(withinOneTick) << "no fill of " << kAttempts << " stayed inside one tick";
+            EXPECT_TRUE(withinOneTick) << "no fill in " << kTryForTicks << " ms stayed inside one tick";
         }
     }
 }
