@@ -427,10 +427,13 @@ std::vector<quint64> ListViewAccessible::cellsOutOfView() const
     std::vector<quint64> keys;
     const int rows = rowCount();
     const int columns = columnCount();
+    // The rows in view once, not for every registered cell: the control works them out anew.
+    const auto [first, inView] = childRows();
     for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
         const int row = rowOfKey(it.key());
+        const bool shown = row >= first && qint64(row) < qint64(first) + inView;
         // Cells past a count that dropped a moment ago are gone for clients already.
-        if (row >= 0 && row < rows && columnOfKey(it.key()) < columns && !isInView(row))
+        if (row >= 0 && row < rows && columnOfKey(it.key()) < columns && !shown)
             keys.push_back(it.key());
     }
     std::sort(keys.begin(), keys.end());
