@@ -2,13 +2,12 @@
 
 #include "ListItems.h"
 
-#include <charconv>
-#include <cstring>
 #include <string_view>
 
 namespace {
 
 const char* const subItemPrefixes[] = {"SubItem0_", "SubItem1_", "SubItem2_"};
+constexpr size_t prefixLength = 9; // "SubItemK_"
 
 AnsiString subItemText(const char* prefix, int32_t n)
 {
@@ -28,17 +27,11 @@ TestRow MakeTestRow(int32_t n)
 
 void PutTestRow(TListItem& item, int32_t n)
 {
-    // The number is written once into a buffer, behind room for a sub-item's prefix: the caption
-    // is the number alone, each sub-item its prefix put in front. Only the caption becomes an
-    // AnsiString; the sub-items are stored from the buffer.
-    constexpr size_t prefixLength = 9; // "SubItemK_"
-    char text[prefixLength + 11];      // and at most 11 characters of a 32-bit number
-    const char* digits = text + prefixLength;
-    const char* end = std::to_chars(text + prefixLength, text + sizeof text, n).ptr;
+    // The number is written once, into the caption; each sub-item is its prefix followed by the
+    // caption's digits. Nothing is built on the way, so the row's path holds no buffer of its own.
     item.SetImageIndex(-1);
-    item.SetCaption(AnsiString(digits, end));
-    for (const char* prefix : subItemPrefixes) {
-        std::memcpy(text, prefix, prefixLength);
-        item.SubItems()->Add(std::string_view(text, static_cast<size_t>(end - text)));
-    }
+    item.SetCaptionNumber(n);
+    const std::string_view digits = item.Caption();
+    for (const char* prefix : subItemPrefixes)
+        item.SubItems()->Add(std::string_view(prefix, prefixLength), digits);
 }

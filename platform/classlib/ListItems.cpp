@@ -5,6 +5,7 @@
 #include "RowBlocks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 void TListItem::SetImageIndex(int imageIndex)
@@ -18,6 +19,15 @@ void TListItem::SetImageIndex(int imageIndex)
 void TListItem::SetCaption(AnsiString caption)
 {
     m_caption = std::move(caption);
+    changed();
+}
+
+void TListItem::SetCaptionNumber(int32_t number)
+{
+    constexpr size_t longest = 11; // "-2147483648"
+    m_caption.resize(longest);
+    char* const begin = m_caption.data();
+    m_caption.resize(static_cast<size_t>(std::to_chars(begin, begin + longest, number).ptr - begin));
     changed();
 }
 
@@ -41,21 +51,24 @@ TListItems::~TListItems()
     destroyItems(BlockMemory::Free);
 }
 
-TListItem* TListItems::makeItem()
+inline TListItem* TListItems::makeItem()
 {
-    if (m_blocks.empty() || m_lastBlockUsed == m_blocks.back().capacity) {
-        // Room in the list of blocks first: once a block is taken, nothing may fail before it is
-        // listed.
-        if (m_blocks.size() == m_blocks.capacity())
-            m_blocks.reserve(std::max<size_t>(16, m_blocks.size() * 2));
-        const size_t bytes = m_blocks.size() < SmallBlocks ? RowBlockPool::SmallBlockBytes : RowBlockPool::LargeBlockBytes;
-        void* memory = StoredRowBlocks().Take(bytes, StoredRowsBudget());
-        m_blocks.push_back(Block{static_cast<TListItem*>(memory), bytes / sizeof(TListItem), bytes});
-        m_lastBlockUsed = 0;
-    }
+    if (m_blocks.empty() || m_lastBlockUsed == m_blocks.back().capacity) [[unlikely]]
+        addBlock();
     TListItem* item = new (m_blocks.back().items + m_lastBlockUsed) TListItem(this);
     ++m_lastBlockUsed;
     return item;
+}
+
+void TListItems::addBlock()
+{
+    // Room in the list of blocks first: once a block is taken, nothing may fail before it is listed.
+    if (m_blocks.size() == m_blocks.capacity())
+        m_blocks.reserve(std::max<size_t>(16, m_blocks.size() * 2));
+    const size_t bytes = m_blocks.size() < SmallBlocks ? RowBlockPool::SmallBlockBytes : RowBlockPool::LargeBlockBytes;
+    void* memory = StoredRowBlocks().Take(bytes, StoredRowsBudget());
+    m_blocks.push_back(Block{static_cast<TListItem*>(memory), bytes / sizeof(TListItem), bytes});
+    m_lastBlockUsed = 0;
 }
 
 void TListItems::destroyItems(BlockMemory memory) noexcept
@@ -116,22 +129,33 @@ void TListItems::SetCount(int count)
 
 TListItem* TListItems::Add()
 {
-    if (m_ownerData)
-        throw EInvalidOperation("Cannot add items to an owner-data list");
-    if (m_items.size() >= static_cast<size_t>(std::numeric_limits<int>::max()))
-        throw EInvalidOperation("Too many items in the list");
+    // The refusals and the growth are calls of their own: the path every row takes then keeps no
+    // stack of theirs, and a hardened build puts no stack guard on it.
+    if (m_ownerData || m_items.size() >= static_cast<size_t>(std::numeric_limits<int>::max())) [[unlikely]]
+        raiseAddRefused();
     // Room in the position list first: if that fails, no item is left half-made.
-    if (m_items.size() == m_items.capacity()) {
-        const size_t capacity = m_items.empty() ? 16 : m_items.size() * 2;
-        StoredRowsBudget().Require(capacity * sizeof(TListItem*));
-        m_items.reserve(capacity);
-    }
+    if (m_items.size() == m_items.capacity()) [[unlikely]]
+        growPositions();
     TListItem* added = makeItem();
     added->m_index = static_cast<int>(m_items.size());
     m_items.push_back(added);
     if (m_host)
         m_host->ItemsCountChanged(static_cast<int>(m_items.size()));
     return added;
+}
+
+void TListItems::raiseAddRefused() const
+{
+    if (m_ownerData)
+        throw EInvalidOperation("Cannot add items to an owner-data list");
+    throw EInvalidOperation("Too many items in the list");
+}
+
+void TListItems::growPositions()
+{
+    const size_t capacity = m_items.empty() ? 16 : m_items.size() * 2;
+    StoredRowsBudget().Require(capacity * sizeof(TListItem*));
+    m_items.reserve(capacity);
 }
 
 void TListItems::Clear()

@@ -30,6 +30,8 @@ public:
 
     const AnsiString& Caption() const { return m_caption; }
     void SetCaption(AnsiString caption);
+    // The caption becomes number in decimal, written straight into the caption's own room.
+    void SetCaptionNumber(int32_t number);
 
     // Sub-item k is shown in column k + 1. Changing them repaints nothing by itself: the list view
     // paints them the next time it paints the row.
@@ -158,6 +160,10 @@ private:
     enum class BlockMemory { Keep, Free };
 
     TListItem* makeItem();
+    [[gnu::noinline]] void addBlock(); // makeItem's when the last block is full
+    // Add's rare paths: the refusals, and more room in the position list.
+    [[noreturn, gnu::noinline, gnu::cold]] void raiseAddRefused() const;
+    [[gnu::noinline]] void growPositions();
     void destroyItems(BlockMemory memory) noexcept;
     [[noreturn]] static void raiseIndexError(int index);
 

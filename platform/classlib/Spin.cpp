@@ -176,13 +176,17 @@ void TCSpinEdit::textChanged() { m_textValue = TryStrToInt(Text()); }
 
 int TCSpinEdit::Value()
 {
-    if (!m_textValue) {
-        // Reentrant: an OnChange raised here may read Value again and finds the new text.
-        const int minValue = m_minValue;
-        SetText(IntToStr(minValue));
-        return minValue;
-    }
+    if (!m_textValue) [[unlikely]]
+        return putMinValueBack();
     return checkValue(*m_textValue);
+}
+
+[[gnu::noinline]] int TCSpinEdit::putMinValueBack()
+{
+    // Reentrant: an OnChange raised here may read Value again and finds the new text.
+    const int minValue = m_minValue;
+    SetText(IntToStr(minValue));
+    return minValue;
 }
 
 void TCSpinEdit::SetValue(int value) { SetText(IntToStr(checkValue(value))); }

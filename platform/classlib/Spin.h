@@ -73,6 +73,8 @@ private:
     void editingLeft();
     // Called first on every change of the editor's text, before OnChange.
     void textChanged();
+    // Value's rare path, kept out of the per-row read: a text with no value becomes MinValue's.
+    int putMinValueBack();
 
     QToolButton* m_upButton = nullptr;
     QToolButton* m_downButton = nullptr;

@@ -21,6 +21,12 @@ CompactString::CompactString(std::string_view text)
     assign(text);
 }
 
+CompactString::CompactString(std::string_view head, std::string_view tail)
+{
+    setInlineSize(0);
+    assign(head, tail);
+}
+
 CompactString::CompactString(CompactString&& other) noexcept
 {
     std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
@@ -58,6 +64,15 @@ void CompactString::assignOther(std::string_view text)
     char* buffer = copyToHeap(text); // before the old text goes, which text may be
     release();
     setHeap(buffer, text.size());
+}
+
+void CompactString::assignJoined(std::string_view head, std::string_view tail)
+{
+    // Joined first: either piece may lie in this text, or be the heap text it replaces.
+    AnsiString joined;
+    joined.reserve(head.size() + tail.size());
+    joined.append(head).append(tail);
+    assign(joined);
 }
 
 void CompactString::clear() noexcept

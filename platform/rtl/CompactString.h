@@ -18,6 +18,7 @@ class CompactString {
 public:
     CompactString() noexcept { setInlineSize(0); }
     explicit CompactString(std::string_view text);
+    CompactString(std::string_view head, std::string_view tail); // head followed by tail
     CompactString(const CompactString& other) : CompactString(other.view()) {}
     CompactString(CompactString&& other) noexcept; // leaves other empty
     CompactString& operator=(const CompactString& other);
@@ -29,11 +30,23 @@ public:
     {
         // A short text over a short one, the case of every fill, without a call.
         if (text.size() <= InlineCapacity && isInline()) {
-            copyInline(text.data(), text.size());
+            copyInline(0, text.data(), text.size());
             setInlineSize(text.size());
             return;
         }
         assignOther(text);
+    }
+    // head followed by tail, written in place without the joined text made first; either may lie in
+    // this text. Raises as assign does.
+    void assign(std::string_view head, std::string_view tail)
+    {
+        if (head.size() + tail.size() <= InlineCapacity && isInline() && !within(head) && !within(tail)) {
+            copyInline(0, head.data(), head.size());
+            copyInline(head.size(), tail.data(), tail.size());
+            setInlineSize(head.size() + tail.size());
+            return;
+        }
+        assignJoined(head, tail);
     }
     void clear() noexcept;
 
@@ -67,38 +80,47 @@ private:
     }
     const char* heapData() const noexcept { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word(0))); }
     size_t heapSize() const noexcept { return static_cast<size_t>(word(8)); }
-    // Copies size <= InlineCapacity bytes to the front, in pieces of 16, 8, 4 or 1 bytes that may
-    // overlap; everything is read before anything is written, so from may lie inside this text.
-    void copyInline(const char* from, size_t size) noexcept
+    // Whether text's bytes lie in this object.
+    bool within(std::string_view text) const noexcept
     {
+        const auto begin = reinterpret_cast<uintptr_t>(m_bytes);
+        const auto at = reinterpret_cast<uintptr_t>(text.data());
+        return at < begin + sizeof m_bytes && at + text.size() > begin;
+    }
+    // Copies size <= InlineCapacity - at bytes to offset at, in pieces of 16, 8, 4 or 1 bytes that
+    // may overlap; everything is read before anything is written, so from may lie inside this text.
+    void copyInline(size_t at, const char* from, size_t size) noexcept
+    {
+        char* to = m_bytes + at;
         if (size >= 16) {
             uint64_t head0, head1, tail;
             std::memcpy(&head0, from, 8);
             std::memcpy(&head1, from + 8, 8);
             std::memcpy(&tail, from + size - 8, 8);
-            std::memcpy(m_bytes, &head0, 8);
-            std::memcpy(m_bytes + 8, &head1, 8);
-            std::memcpy(m_bytes + size - 8, &tail, 8);
+            std::memcpy(to, &head0, 8);
+            std::memcpy(to + 8, &head1, 8);
+            std::memcpy(to + size - 8, &tail, 8);
         } else if (size >= 8) {
             uint64_t head, tail;
             std::memcpy(&head, from, 8);
             std::memcpy(&tail, from + size - 8, 8);
-            std::memcpy(m_bytes, &head, 8);
-            std::memcpy(m_bytes + size - 8, &tail, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + size - 8, &tail, 8);
         } else if (size >= 4) {
             uint32_t head, tail;
             std::memcpy(&head, from, 4);
             std::memcpy(&tail, from + size - 4, 4);
-            std::memcpy(m_bytes, &head, 4);
-            std::memcpy(m_bytes + size - 4, &tail, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
         } else if (size > 0) {
             const char first = from[0], middle = from[size / 2], last = from[size - 1];
-            m_bytes[0] = first;
-            m_bytes[size / 2] = middle;
-            m_bytes[size - 1] = last;
+            to[0] = first;
+            to[size / 2] = middle;
+            to[size - 1] = last;
         }
     }
     void assignOther(std::string_view text);
+    void assignJoined(std::string_view head, std::string_view tail);
     void setHeap(char* buffer, size_t size) noexcept;
     void release() noexcept;
 

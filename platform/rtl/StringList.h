@@ -20,6 +20,8 @@ public:
 
     // Appends text and returns its position.
     int Add(std::string_view text);
+    // Appends head followed by tail, as Add of the joined text would, without making it first.
+    int Add(std::string_view head, std::string_view tail);
 
     // The text at a position, as a copy; raises EStringListError outside 0 .. Count() - 1.
     AnsiString Strings(int index) const { return StringView(index).str(); }

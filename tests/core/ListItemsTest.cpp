@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <random>
 #include <set>
@@ -49,6 +50,25 @@ int byCaption(TListItem* a, TListItem* b, intptr_t lParam)
 }
 
 } // namespace
+
+// The number written in place over captions of every kind: empty, short, and one long enough to
+// have left the string's own room.
+TEST(ListItems, CaptionNumberReplacesAnyCaption)
+{
+    const std::string before[] = {"", "x", std::string(40, 'L')};
+    const std::pair<int32_t, const char*> numbers[] = {
+        {0, "0"}, {7, "7"}, {-1, "-1"}, {1000000, "1000000"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+    for (const std::string& caption : before) {
+        for (const auto& [number, text] : numbers) {
+            TListItems items;
+            TListItem* item = items.Add();
+            item->SetCaption(caption);
+            item->SetCaptionNumber(number);
+            EXPECT_EQ(item->Caption(), text) << "over '" << caption << "'";
+            EXPECT_EQ(item->Caption().c_str()[item->Caption().size()], '\0');
+        }
+    }
+}
 
 TEST(ListItems, IndexOutsideRaisesListError)
 {

@@ -48,6 +48,13 @@ TEST(CompactString, KeepsEveryTextWhateverItReplaces)
             EXPECT_EQ(text.str(), after);
             EXPECT_EQ(text.data()[after.size()], '\0') << "no NUL after " << after.size() << " bytes";
             EXPECT_EQ(text.ref().size(), after.size());
+            // The same text in two pieces, split at its start, its middle and its end.
+            for (const size_t split : {size_t(0), after.size() / 2, after.size()}) {
+                CompactString joined(before);
+                joined.assign(std::string_view(after).substr(0, split), std::string_view(after).substr(split));
+                EXPECT_EQ(joined.view(), after) << "split at " << split;
+                EXPECT_EQ(joined.data()[after.size()], '\0');
+            }
         }
     }
 }
@@ -71,6 +78,12 @@ TEST(CompactString, CopiesMovesAndAssignsItsOwnText)
         EXPECT_EQ(text.view(), original);
         text.assign(text.view().substr(1));
         EXPECT_EQ(text.view(), original.substr(1));
+        // Its own text as either piece of a joined one.
+        const std::string part = std::string(text.view());
+        text.assign(text.view().substr(0, 2), text.view());
+        EXPECT_EQ(text.view(), part.substr(0, 2) + part);
+        text.assign("<", text.view().substr(2));
+        EXPECT_EQ(text.view(), "<" + part);
         text.clear();
         EXPECT_EQ(text.view(), "");
         EXPECT_EQ(*text.data(), '\0');
@@ -85,6 +98,11 @@ TEST(StringList, KeepsTextsBeyondTheInlineOnesAndStartsAgainAfterClear)
         expected.push_back(i % 2 ? std::string(20 + i, 'a' + char(i)) : IntToStr(i));
         EXPECT_EQ(list.Add(expected.back()), i);
     }
+    // A text in two pieces beyond the inline ones, short and long.
+    list.Add("SubItem0_", "12");
+    expected.push_back("SubItem0_12");
+    list.Add("SubItem1_", std::string(30, '9'));
+    expected.push_back("SubItem1_" + std::string(30, '9'));
     list.SetStrings(1, "one");
     list.SetStrings(TStringList::InlineCapacity + 1, "beyond");
     expected[1] = "one";
