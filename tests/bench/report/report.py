@@ -39,6 +39,12 @@ MEMORY = [("ours (TListView)", "BM_StoredRowMemory"), ("bare loop (std::vector o
 OWNER_DATA = [("ours (owner-data TListView)", "BM_OwnerDataCount"),
               ("QTableView + QAbstractTableModel", "BM_QTableViewOwnerDataCount"),
               ("GTK 4 GtkColumnView + GListModel", "BM_GtkColumnViewOwnerDataCount")]
+# A first fill into memory the process has not used, against writing the same bytes into fresh pages.
+FIRST_FILL_ROWS = [1000000, 10000000]
+FIRST_FILL = [("ours, first fill (TListView)", "BM_FirstFill"),
+              ("the rows' bytes written into fresh 4 KiB pages", "BM_WriteLimit")]
+# Ours also at 10^7 rows, where each row's texts must still fit in the row.
+MEMORY_ROWS_OURS = [1000000, 10000000]
 SCROLL_OURS = "BM_OwnerDataScrollToEnd"
 SORT = [("ours (CustomSort)", "BM_SortByCaption"), ("std::stable_sort, same items", "BM_BaselineSort"),
         ("QTreeWidget::sortItems", "BM_QTreeWidgetSort")]
@@ -50,7 +56,10 @@ def measurements():
     names = []
     for _, name in FILL:
         names += [f"{name}/{rows}" for rows in FILL_ROWS]
-    names += [f"{name}/1000000" for _, name in MEMORY]
+    names += [f"{name}/1000000" for _, name in MEMORY[1:]]
+    names += [f"{MEMORY[0][1]}/{rows}" for rows in MEMORY_ROWS_OURS]
+    for _, name in FIRST_FILL:
+        names += [f"{name}/{rows}" for rows in FIRST_FILL_ROWS]
     for _, name in OWNER_DATA:
         names += [f"{name}/{count}" for count in OWNER_DATA_COUNTS]
     names += [f"{SCROLL_OURS}/{count}" for count in OWNER_DATA_COUNTS]
@@ -363,10 +372,20 @@ def write_markdown(results, path):
     out.append("![Fill time against rows](benchmarks-fill.png)\n")
     out.append(table("rows", FILL_ROWS, FILL, results) + "\n")
 
+    out.append("## Stored rows: first fill\n")
+    out.append("A user's first \"Populate!\": a new shown list filled into memory the process has not used "
+               "(the last list's memory given back to the system first), against the least that memory allows, "
+               "as many bytes as the rows take written into a fresh mapping of 4 KiB pages. The list's large "
+               "blocks are advised for transparent huge pages, so its fill can beat that limit where the kernel "
+               "offers them. On a virtual machine that hands freed memory back to its host, a first touch also "
+               "waits for the host, so these figures vary more from run to run than the others.\n")
+    out.append(table("rows", FIRST_FILL_ROWS, FIRST_FILL, results) + "\n")
+
     out.append("## Stored rows: memory\n")
-    out.append("Heap bytes per row after 1,000,000 rows, from the allocator's count.\n")
+    out.append("Bytes per row after 1,000,000 rows, and ours after 10,000,000: the allocator's count, with "
+               "the memory our list maps itself.\n")
     out.append("![Bytes per stored row](benchmarks-memory.png)\n")
-    out.append(table("rows", [1000000], MEMORY, results, value=bytes_per_row, cell=cell_bytes) + "\n")
+    out.append(table("rows", MEMORY_ROWS_OURS, MEMORY, results, value=bytes_per_row, cell=cell_bytes) + "\n")
 
     out.append("## Owner data: count set and first paint\n")
     out.append("A list that stores no rows, only a count, and builds each row's texts when it paints it: the count "
