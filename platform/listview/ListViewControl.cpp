@@ -466,12 +466,8 @@ void ListViewControl::Private::updateMetrics()
         kSmallImagePx + kListColumnPaddingPx + kListColumnChars * std::max(1, metrics.averageCharWidth());
 }
 
-void ListViewControl::Private::markScrollBarsDirty()
+void ListViewControl::Private::postScrollBarsFlush()
 {
-    scrollBarsDirty = true;
-    if (scrollBarsFlushPosted)
-        return;
-    // One posted call per burst of changes, however many rows a fill appends before it runs.
     scrollBarsFlushPosted = true;
     // Without the memory for posting, the ranges follow at the next paint, resize or input, which
     // bring them up to date themselves: a count change must not fail for it (a fill would keep a
@@ -529,10 +525,8 @@ bool ListViewControl::Private::isBelowReportView(int row) const
     return qint64(row) >= qint64(geometry.scroll.vertical) + rowsInView;
 }
 
-void ListViewControl::Private::invalidateRange(int first, int end)
+void ListViewControl::Private::updateRange(int first, int end)
 {
-    if (suspendDepth > 0 || first >= end)
-        return;
     measureViewport();
     const QRect rect = layout().rangeRect(first, end);
     if (!rect.isEmpty())

@@ -53,12 +53,26 @@ struct ListViewControl::Private {
     bool hasFocusWithin() const;
 
     void updateMetrics();
-    void markScrollBarsDirty();
+    // A fill calls both of these once per appended row: what most calls need is decided here,
+    // inline, and only the rest is a call (so it sets up no stack frame, nor its guard, per row).
+    void markScrollBarsDirty()
+    {
+        scrollBarsDirty = true;
+        // One posted call per burst of changes, however many rows a fill appends before it runs.
+        if (!scrollBarsFlushPosted)
+            postScrollBarsFlush();
+    }
+    void postScrollBarsFlush();
     void ensureScrollBars();
     void updateScrollBars();
 
     // Repainting; all of it is skipped while redraw is suspended, which repaints all on resume.
-    void invalidateRange(int first, int end);
+    void invalidateRange(int first, int end)
+    {
+        if (suspendDepth == 0 && first < end)
+            updateRange(first, end);
+    }
+    void updateRange(int first, int end);
     // Whether row and every row after it lie below a report view, worked out from the viewport
     // and the top row alone: a fill asks once per appended row.
     bool isBelowReportView(int row) const;
