@@ -4,15 +4,11 @@
 
 int TStringList::Add(std::string_view text) { return Add(text, {}); }
 
-int TStringList::Add(std::string_view head, std::string_view tail)
+int TStringList::addBeyondInline(std::string_view head, std::string_view tail)
 {
-    if (m_count < InlineCapacity) {
-        m_inline[static_cast<size_t>(m_count)].assign(head, tail);
-    } else {
-        if (!m_overflow)
-            m_overflow = std::make_unique<std::vector<CompactString>>();
-        m_overflow->emplace_back(head, tail);
-    }
+    if (!m_overflow)
+        m_overflow = std::make_unique<std::vector<CompactString>>();
+    m_overflow->emplace_back(head, tail);
     return m_count++;
 }
 

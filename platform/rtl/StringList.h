@@ -21,7 +21,14 @@ public:
     // Appends text and returns its position.
     int Add(std::string_view text);
     // Appends head followed by tail, as Add of the joined text would, without making it first.
-    int Add(std::string_view head, std::string_view tail);
+    // Inline, as a fill adds each row's sub-items: only texts beyond the inline ones make a call.
+    int Add(std::string_view head, std::string_view tail)
+    {
+        if (m_count >= InlineCapacity) [[unlikely]]
+            return addBeyondInline(head, tail);
+        m_inline[static_cast<size_t>(m_count)].assign(head, tail);
+        return m_count++;
+    }
 
     // The text at a position, as a copy; raises EStringListError outside 0 .. Count() - 1.
     AnsiString Strings(int index) const { return StringView(index).str(); }
@@ -34,6 +41,7 @@ public:
 
 private:
     [[noreturn]] static void raiseIndexError(int index);
+    [[gnu::noinline]] int addBeyondInline(std::string_view head, std::string_view tail);
 
     template <class Self>
     static auto& at(Self& self, int index)
