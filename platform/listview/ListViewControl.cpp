@@ -521,8 +521,11 @@ void ListViewControl::Private::updateScrollBars()
 
 bool ListViewControl::Private::isBelowReportView(int row) const
 {
-    const int rowsInView = ListViewLayout::rowsInViewCeil(q->viewport()->height(), geometry.rowHeightPx);
-    return qint64(row) >= qint64(geometry.scroll.vertical) + rowsInView;
+    // row >= top row + the rows in view (partly shown ones included), in a product rather than
+    // ListViewLayout::rowsInViewCeil's division: row - top >= ceil(height / rowHeight) holds
+    // exactly when (row - top) * rowHeight >= height.
+    const qint64 below = (qint64(row) - geometry.scroll.vertical) * geometry.rowHeightPx;
+    return below >= std::max(q->viewport()->height(), 0);
 }
 
 void ListViewControl::Private::updateRange(int first, int end)
