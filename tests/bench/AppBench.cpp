@@ -48,6 +48,10 @@ void BM_Populate(benchmark::State& state)
     form->CSpinEdit1->SetText(IntToStr(static_cast<int32_t>(state.range(0))));
     setOptions(*form, std::vector<bool>(optionCheckBoxes(*form).size(), techniques));
     PaintClock paint;
+    WarmUpOnce(state.range(0) * 2 + state.range(1), [&] {
+        populate(form);
+        QApplication::processEvents();
+    });
     int64_t ticks = 0;
     for (auto _ : state) {
         populate(form);

@@ -4,6 +4,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
+
+// Runs refill() untimed for a second before a refill benchmark takes its time, once per process for
+// each call site (each refill's own type) and key (its arguments): the first seconds of a process
+// run slower on a virtual machine whose memory the host backs lazily, and would otherwise fall on
+// whichever refill runs first.
+template <class Refill>
+void WarmUpOnce(int64_t key, Refill refill)
+{
+    static std::set<int64_t> warmed;
+    if (!warmed.insert(key).second)
+        return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    do
+        refill();
+    while (std::chrono::steady_clock::now() < end);
+}
 
 // The row height of the form's list (makeShownFormListView) in pixels, so a peer can show as many
 // rows in the same height.
