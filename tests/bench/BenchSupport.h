@@ -6,17 +6,17 @@
 #include <functional>
 #include <set>
 
-// Runs refill() untimed for a second before a refill benchmark takes its time, once per process for
-// each call site (each refill's own type) and key (its arguments): the first seconds of a process
-// run slower on a virtual machine whose memory the host backs lazily, and would otherwise fall on
-// whichever refill runs first.
+// Runs refill() untimed for two seconds before a refill benchmark takes its time, once per process
+// for each call site (each refill's own type) and key (its arguments): the first seconds of a
+// process run slower on a virtual machine whose memory the host backs lazily, and would otherwise
+// fall on whichever refill runs first.
 template <class Refill>
 void WarmUpOnce(int64_t key, Refill refill)
 {
     static std::set<int64_t> warmed;
     if (!warmed.insert(key).second)
         return;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     do
         refill();
     while (std::chrono::steady_clock::now() < end);
