@@ -6,36 +6,20 @@
 #include <functional>
 #include <set>
 
-// Runs refill() untimed before a refill benchmark takes its time, once per process for each call site
-// (each refill's own type) and key (its arguments), until the refill runs at a steady speed: two
-// windows of a quarter of a second in a row whose times per refill agree within 3 %, after at least
-// one second and for at most ten. Memory that a process has just taken runs slower for its first
-// seconds on a virtual machine whose host backs it lazily, and would otherwise fall on the first
-// repetitions of whichever refill comes first.
+// Runs refill() untimed for two seconds before a refill benchmark takes its time, once per process
+// for each call site (each refill's own type) and key (its arguments): the first seconds of a
+// process run slower on a virtual machine whose memory the host backs lazily, and would otherwise
+// fall on whichever refill runs first.
 template <class Refill>
 void WarmUpOnce(int64_t key, Refill refill)
 {
     static std::set<int64_t> warmed;
     if (!warmed.insert(key).second)
         return;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    double lastPerRefill = 0;
-    for (;;) {
-        const Clock::time_point windowStart = Clock::now();
-        int refills = 0;
-        do {
-            refill();
-            ++refills;
-        } while (Clock::now() - windowStart < std::chrono::milliseconds(250));
-        const Clock::time_point now = Clock::now();
-        const double perRefill = std::chrono::duration<double>(now - windowStart).count() / refills;
-        const bool steady =
-            lastPerRefill > 0 && perRefill <= lastPerRefill * 1.03 && perRefill >= lastPerRefill / 1.03;
-        if ((steady && now - start >= std::chrono::seconds(1)) || now - start >= std::chrono::seconds(10))
-            return;
-        lastPerRefill = perRefill;
-    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    do
+        refill();
+    while (std::chrono::steady_clock::now() < end);
 }
 
 // The row height of the form's list (makeShownFormListView) in pixels, so a peer can show as many

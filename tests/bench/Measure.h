@@ -18,10 +18,9 @@ inline void OwnerDataCounts(benchmark::internal::Benchmark* benchmark)
 }
 
 // A shown list cleared and filled with state.range(0) rows in each iteration, as a program refills
-// it. The first fill, and the refills until its speed is steady the first time the benchmark runs
-// (WarmUpOnce), are outside the time, so every timed one clears as many rows as it adds. The event
-// loop's pass after a fill (deferred layout and the paint) is outside the time too, in the counter
-// paint_ms.
+// it. The first fill, and two seconds of refills the first time the benchmark runs (WarmUpOnce),
+// are outside the time, so every timed one clears as many rows as it adds. The event loop's pass
+// after a fill (deferred layout and the paint) is outside the time too, in the counter paint_ms.
 template <class Clear, class Fill>
 void MeasureRefill(benchmark::State& state, Clear clear, Fill fill)
 {
