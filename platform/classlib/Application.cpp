@@ -44,6 +44,12 @@ public:
     }
 };
 
+// The program's file name, as its one-line errors name it.
+std::string programName(const char* programPath)
+{
+    return std::filesystem::path(programPath).filename().string();
+}
+
 // Starting takes address space beyond what the process holds before Qt is made: Qt's platform
 // plugin, fonts and first paints (about 24 MiB measured with Qt 6.4 on X11; 48 MiB allowed), and a
 // stack for each thread Qt may start: the event reader's, the D-Bus connection's, and as many
@@ -72,11 +78,10 @@ void checkMemoryToStart(const char* programPath)
         const uint64_t freeBytes = limit->limitBytes > limit->usedBytes ? limit->limitBytes - limit->usedBytes : 0;
         if (freeBytes >= neededBytes)
             return;
-        const std::string program = std::filesystem::path(programPath).filename().string();
         std::fprintf(stderr,
                      "%s: too little memory to start: %s leaves %llu MiB of the %llu MiB it allows, and starting "
                      "needs %llu MiB\n",
-                     program.c_str(), what, static_cast<unsigned long long>(freeBytes >> 20),
+                     programName(programPath).c_str(), what, static_cast<unsigned long long>(freeBytes >> 20),
                      static_cast<unsigned long long>(limit->limitBytes >> 20),
                      static_cast<unsigned long long>(neededBytes >> 20));
         std::exit(1);
@@ -126,9 +131,8 @@ private:
             s_held.push_back({type, context.category ? context.category : "", text});
             return;
         }
-        const std::string program = std::filesystem::path(s_programPath).filename().string();
         std::fprintf(stderr, "%s: no display could be opened (%s); to run it without one: xvfb-run -a %s\n",
-                     program.c_str(), describeDisplay().c_str(), s_programPath);
+                     programName(s_programPath).c_str(), describeDisplay().c_str(), s_programPath);
         std::fflush(stderr);
         // Not exit(): Qt is half made, and what atexit and the static destructors would free
         // is in no state to be freed.

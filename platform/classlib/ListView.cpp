@@ -5,11 +5,11 @@
 #include "ListViewControl.h"
 #include "ListViewSource.h"
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QHeaderView>
 #include <QPointer>
 #include <QString>
-#include <QAbstractEventDispatcher>
 
 #include <string_view>
 
