@@ -7,9 +7,8 @@
 #include <set>
 
 // Runs refill() untimed for two seconds before a refill benchmark takes its time, once per process
-// for each call site (each refill's own type) and key (its arguments): the first seconds of a
-// process run slower on a virtual machine whose memory the host backs lazily, and would otherwise
-// fall on whichever refill runs first.
+// for each call site (each refill's own type) and key (its arguments): a process's first seconds of
+// refills run a few per cent slower, and would otherwise fall on whichever refill runs first.
 template <class Refill>
 void WarmUpOnce(int64_t key, Refill refill)
 {
