@@ -6,10 +6,9 @@
 
 namespace {
 
-const char* const subItemPrefixes[] = {"SubItem0_", "SubItem1_", "SubItem2_"};
-constexpr size_t prefixLength = 9; // "SubItemK_"
+constexpr std::string_view subItemPrefixes[] = {"SubItem0_", "SubItem1_", "SubItem2_"};
 
-AnsiString subItemText(const char* prefix, int32_t n)
+AnsiString subItemText(std::string_view prefix, int32_t n)
 {
     AnsiString text(prefix);
     AppendInt(text, n);
@@ -32,6 +31,6 @@ void PutTestRow(TListItem& item, int32_t n)
     item.SetImageIndex(-1);
     item.SetCaptionNumber(n);
     const std::string_view digits = item.Caption();
-    for (const char* prefix : subItemPrefixes)
-        item.SubItems()->Add(std::string_view(prefix, prefixLength), digits);
+    for (const std::string_view prefix : subItemPrefixes)
+        item.SubItems()->Add(prefix, digits);
 }

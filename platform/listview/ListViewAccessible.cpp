@@ -30,6 +30,12 @@ QRect toGlobal(const QWidget* widget, const QRect& rect)
     return rect.isEmpty() ? QRect() : QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
 }
 
+// Whether row is one of the rows that childRows() gives: rows of them from first on.
+bool isAmongRows(int row, std::pair<int, int> rows)
+{
+    return row >= rows.first && qint64(row) < qint64(rows.first) + rows.second;
+}
+
 } // namespace
 
 // ---- ListViewAccessible -----------------------------------------------------------------------
@@ -396,8 +402,7 @@ int ListViewAccessible::columnOfKey(quint64 key)
 
 bool ListViewAccessible::isInView(int row) const
 {
-    const auto [first, rows] = childRows();
-    return row >= first && qint64(row) < qint64(first) + rows;
+    return isAmongRows(row, childRows());
 }
 
 void ListViewAccessible::followView() const
@@ -428,12 +433,11 @@ std::vector<quint64> ListViewAccessible::cellsOutOfView() const
     const int rows = rowCount();
     const int columns = columnCount();
     // The rows in view once, not for every registered cell: the control works them out anew.
-    const auto [first, inView] = childRows();
+    const std::pair<int, int> inView = childRows();
     for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
         const int row = rowOfKey(it.key());
-        const bool shown = row >= first && qint64(row) < qint64(first) + inView;
         // Cells past a count that dropped a moment ago are gone for clients already.
-        if (row >= 0 && row < rows && columnOfKey(it.key()) < columns && !shown)
+        if (row >= 0 && row < rows && columnOfKey(it.key()) < columns && !isAmongRows(row, inView))
             keys.push_back(it.key());
     }
     std::sort(keys.begin(), keys.end());
