@@ -1,7 +1,6 @@
 #include "MemoryBudget.h"
 
 #include "Exception.h"
-#include "RowBlocks.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -251,14 +250,4 @@ uint64_t MemoryBudget::RoomBytes()
     const uint64_t free = m_grantedBytes <= m_headroomBytes ? m_headroomBytes - m_grantedBytes : 0;
     const uint64_t kept = keptBytes();
     return free > kNoLimit - kept ? kNoLimit : free + kept;
-}
-
-MemoryBudget& StoredRowsBudget()
-{
-    static MemoryBudget budget = [] {
-        MemoryBudget made;
-        made.SetKeptMemory(&StoredRowBlocks());
-        return made;
-    }();
-    return budget;
 }

@@ -29,9 +29,9 @@ constexpr uint64_t kMemoryReserveBaseBytes = uint64_t(128) << 20;
 // What may still be taken, in bytes: the least of what each limit leaves (the address space and the
 // data segment with the heap's free memory counted as room), each less a reserve of
 // kMemoryReserveBaseBytes plus an eighth of that limit (of MemTotal for the available memory).
-// The eighth covers sorting the rows afterwards (12 bytes a row, against 136 or more stored)
-// and, for physical memory, keeps the rest of the desktop out of swap. 0 when a reserve takes it
-// all; UINT64_MAX when nothing is known.
+// The eighth covers sorting what was stored afterwards (a sort needs a small part of the memory of
+// what it sorts) and, for physical memory, keeps the rest of the desktop out of swap. 0 when a
+// reserve takes it all; UINT64_MAX when nothing is known.
 uint64_t MemoryHeadroomBytes(const MemoryFigures& figures);
 
 // Where ReadMemoryFigures looks; tests point it at files of their own.
@@ -45,8 +45,8 @@ struct MemoryFiles {
 // own cgroup (v2 memory.max, else v1 memory.limit_in_bytes). A file that cannot be read gives no limit.
 MemoryFigures ReadMemoryFigures(const MemoryFiles& files = MemoryFiles());
 
-// Memory the process holds for reuse rather than for what it shows (blocks of stored rows kept after
-// Clear): room for any request, given back to the system when a request needs it.
+// Memory the process holds for reuse rather than for what it shows (blocks kept after their data was
+// deleted): room for any request, given back to the system when a request needs it.
 class KeptMemory {
 public:
     virtual uint64_t KeptBytes() const noexcept = 0;
@@ -56,8 +56,8 @@ protected:
     ~KeptMemory() = default;
 };
 
-// The budget the stored rows of list views are checked against before room is made for more. It
-// reads the figures again when 100 ms have passed or 32 MiB have been granted since the last
+// A budget that memory for more data is checked against before the room is made. It reads the
+// figures again when 100 ms have passed or 32 MiB have been granted since the last
 // reading, and whenever a request does not fit what that reading left; so a fill reads a few times
 // a second at most, never per row, and still notices memory that other programs take meanwhile.
 class MemoryBudget {
@@ -94,7 +94,3 @@ private:
     uint64_t m_grantedBytes = 0; // since the last reading
     KeptMemory* m_kept = nullptr;
 };
-
-// The one budget of the process's stored rows, with the blocks its lists keep (StoredRowBlocks)
-// counted as room.
-MemoryBudget& StoredRowsBudget();

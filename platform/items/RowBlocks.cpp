@@ -234,3 +234,13 @@ RowBlockPool& StoredRowBlocks()
     static RowBlockPool* const pool = new RowBlockPool;
     return *pool;
 }
+
+MemoryBudget& StoredRowsBudget()
+{
+    static MemoryBudget budget = [] {
+        MemoryBudget made;
+        made.SetKeptMemory(&StoredRowBlocks());
+        return made;
+    }();
+    return budget;
+}

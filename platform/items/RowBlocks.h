@@ -65,3 +65,7 @@ private:
 
 // The one pool of the process's stored lists, linked to StoredRowsBudget.
 RowBlockPool& StoredRowBlocks();
+
+// The one budget of the process's stored rows, with the blocks its lists keep (StoredRowBlocks)
+// counted as room.
+MemoryBudget& StoredRowsBudget();
