@@ -115,13 +115,8 @@ void ListViewControl::setItemCount(int count, CountRepaint repaint)
         d->editing.rowsRemovedFrom(count);
         if (d->selectedRow >= count)
             d->setSelected(-1);
-        if (d->currentRow >= count) {
-            const int dropped = d->currentRow;
+        if (d->currentRow >= count)
             d->setCurrent(-1);
-            d->currentRowBeyondCount = dropped;
-        }
-    } else if (d->currentRow < 0 && d->currentRowBeyondCount >= 0 && d->currentRowBeyondCount < count) {
-        d->setCurrent(d->currentRowBeyondCount);
     }
     d->markScrollBarsDirty();
     if (count < oldCount) {
@@ -562,7 +557,6 @@ void ListViewControl::Private::setSelected(int row)
 
 void ListViewControl::Private::setCurrent(int row, FocusNews news)
 {
-    currentRowBeyondCount = -1;
     if (row == currentRow)
         return;
     invalidateRowArea(currentRow);

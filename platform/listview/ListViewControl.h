@@ -46,8 +46,7 @@ public:
 
     int itemCount() const;
     // A negative count shows no rows. Selection, focus and the edited row beyond the new end are
-    // dropped; a dropped current row is current again once the count reaches past it, unless
-    // another row (or none) was made current meanwhile.
+    // dropped for good: a larger count later brings none of them back.
     void setItemCount(int count, CountRepaint repaint = CountRepaint::All);
     // Tells the source to make room for about count rows; negative hints count as 0, huge ones are
     // bounded, so a hint never fails.

@@ -115,10 +115,6 @@ struct ListViewControl::Private {
     ListViewTextCache paintedTexts; // the row painter's texts, laid out once for all paints
     int selectedRow = -1;
     int currentRow = -1;
-    // The current row that a smaller count took away: current again once the count reaches past
-    // it (a fill deletes every row first, an owner-data count passes through smaller values while
-    // it is typed), unless some other row, or none, is made current meanwhile.
-    int currentRowBeyondCount = -1;
     int suspendDepth = 0;
     bool hideSelection = true;
 

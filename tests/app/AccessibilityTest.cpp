@@ -665,7 +665,8 @@ TEST_F(Accessibility, EveryMoveTellsTheFocusedCellsRowHoweverFarItGoes)
 }
 
 // Back in a list after a fill or a count change, the focus lands on a row, and a screen reader
-// hears it: the row that was current while it still exists, else row 0 (current, not selected).
+// hears it: the row that was current while the count has always held it, else row 0 (current, not
+// selected). A fill deletes every row first, and a row that a count took away stays gone.
 TEST_F(Accessibility, FocusBackInAListLandsOnARowAfterAFillOrACountChange)
 {
     struct Case {
@@ -677,17 +678,24 @@ TEST_F(Accessibility, FocusBackInAListLandsOnARowAfterAFillOrACountChange)
         int selectedAfter;
     };
     const Case cases[] = {
-        {"a fill of as many rows", left(), 7, [this] { populate("3000"); }, 7, -1},
+        {"a fill of as many rows", left(), 7, [this] { populate("3000"); }, 0, -1},
         {"a fill of fewer rows", left(), 7, [this] { populate("5"); }, 0, -1},
-        {"a fill of more rows", left(), 4, [this] { populate("20000"); }, 4, -1},
-        {"a count typed through smaller ones", right(), 22, [this] { typeInto(form->CSpinEdit1, "25"); }, 22, -1},
+        {"a fill of more rows", left(), 4, [this] { populate("20000"); }, 0, -1},
+        {"a larger count", right(), 22, [this] { pasteInto(form->CSpinEdit1, "5000"); }, 22, 22},
+        {"a count typed through smaller ones", right(), 22, [this] { typeInto(form->CSpinEdit1, "25"); }, 0, -1},
         {"a smaller count", right(), 22, [this] { typeInto(form->CSpinEdit1, "10"); }, 0, -1},
+        {"a count of 3, then 30", right(), 6,
+         [this] {
+             pasteInto(form->CSpinEdit1, "3");
+             pasteInto(form->CSpinEdit1, "30");
+         },
+         0, -1},
         {"a count of 0, then more", right(), 3,
          [this] {
              pasteInto(form->CSpinEdit1, "0");
              pasteInto(form->CSpinEdit1, "100");
          },
-         3, -1},
+         0, -1},
         {"another row made current meanwhile", right(), 22,
          [this] {
              pasteInto(form->CSpinEdit1, "2");

@@ -144,6 +144,34 @@ TEST_F(Populate, TwiceWithTheSameCountLeavesTheRowsOnce)
     EXPECT_EQ(form->ListView1->Items()->Item(299)->Caption(), "299");
 }
 
+// A fill deletes every row, the current one with them: whatever the options, the list shows row 0
+// at the top afterwards, and the focus coming back lands on row 0 (current, not selected), so Down
+// goes on from there rather than from a row of the old fill.
+TEST_F(Populate, AFillLeavesTheListAtRowZeroWithNoCurrentRow)
+{
+    for (const std::vector<bool>& options : optionCombinations(*form)) {
+        SCOPED_TRACE(optionsText(*form, options));
+        setOptions(*form, {});
+        populate("10000");
+        left()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(left(), Qt::Key_End);
+        ASSERT_EQ(left()->currentRow(), 9999);
+        ASSERT_GT(left()->topRow(), 9900);
+        setOptions(*form, options);
+        populate("10000");
+        EXPECT_EQ(left()->topRow(), 0);
+        EXPECT_EQ(left()->currentRow(), -1);
+        EXPECT_EQ(paintedRows(left()).begin()->first, 0);
+        form->Button1->SetFocus();
+        left()->setFocus(Qt::BacktabFocusReason);
+        EXPECT_EQ(left()->currentRow(), 0);
+        EXPECT_EQ(left()->selectedRow(), -1);
+        QTest::keyClick(left(), Qt::Key_Down);
+        EXPECT_EQ(left()->currentRow(), 1);
+        EXPECT_EQ(left()->topRow(), 0);
+    }
+}
+
 TEST_F(Populate, CountsThatAddNoRows)
 {
     for (const char* text : {"0", "-5", "abc", "99999999999"}) {
