@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -117,46 +118,36 @@ public:
 
     // The control asks while it paints: an exception (of OnData, or memory running out) leaves the
     // row without texts and is reported after the paint.
-    ListViewCell cell(int row, int column) override
+    void row(int index, ListViewRow& out) override
     {
         try {
-            return cellOf(row, column);
+            fillRow(index, out);
         } catch (...) {
-            m_failedRow = row;
+            out.clear();
             HandleEventExceptionLater(std::current_exception());
-            return {};
         }
     }
 
-    ListViewCell cellOf(int row, int column)
+    void fillRow(int index, ListViewRow& out)
     {
         TListItems& items = m_listView->m_items;
-        if (row < 0 || row >= items.Count() || column < 0)
-            return {};
-        // The rest of a row that failed stays empty; the next row starts afresh.
-        if (column == 0)
-            m_failedRow = -1;
-        else if (row == m_failedRow)
-            return {};
+        if (index < 0 || index >= items.Count())
+            return;
         const TListItem* item;
         if (items.OwnerData()) {
-            // Column 0 comes first for each painted row and builds it; a later column of the same
-            // row reads what that call left. Asked out of order, the row is built first.
-            if (column == 0 || m_listView->m_tempRow != row)
-                item = m_listView->fillOwnerDataItem(row, OnDataFault::Throw);
-            else
-                item = items.TempItem();
+            item = m_listView->fillOwnerDataItem(index, OnDataFault::Throw);
         } else {
-            item = items.At(row);
-            if (row == m_listView->m_appendedRow)
-                m_listView->m_appendedRow = -1; // painted now: later changes need their own mark
+            item = items.At(index);
+            if (index == m_listView->m_appendedRow)
+                m_listView->m_appendedRow = -1; // shown now: later changes need their own mark
         }
-        if (column == 0)
-            return ListViewCell{toQString(item->Caption()), item->ImageIndex()};
+        out.imageIndex = item->ImageIndex();
+        out.texts.append(toQString(item->Caption()));
+        // The sub-items that have a column: any others are shown nowhere.
         const TStringList* subItems = item->SubItems();
-        if (column - 1 >= subItems->Count())
-            return {};
-        return ListViewCell{toQString(subItems->StringView(column - 1)), -1};
+        const int shown = std::min(subItems->Count(), m_listView->m_control->columnCount() - 1);
+        for (int i = 0; i < shown; ++i)
+            out.texts.append(toQString(subItems->StringView(i)));
     }
 
     void captionEdited(int row, const QString& text) override
@@ -208,7 +199,6 @@ public:
 
 private:
     TListView* m_listView;
-    int m_failedRow = -1;
 };
 
 // ---- TListView ------------------------------------------------------------------------------

@@ -155,12 +155,12 @@ private:
     ListViewControl* m_control;
     std::unique_ptr<Source> m_source;
     TListItems m_items;
-    // The row the temporary item was last filled for, -1 for none: a column >= 1 asked of another
-    // row builds that row first.
+    // The row the temporary item was last filled for, -1 for none: what Selected and ItemFocused
+    // hand out stands for that row.
     int m_tempRow = -1;
     // The row just appended, which the count change has marked for repainting if it is in view:
     // the item's first changes (image, caption) need no mark of their own. Forgotten when the
-    // control paints the row or the count changes otherwise. Saves two calls into the control per
+    // control asks for the row or the count changes otherwise. Saves two calls into the control per
     // appended row of a fill.
     int m_appendedRow = -1;
     TListColumns m_columns;

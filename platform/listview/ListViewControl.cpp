@@ -84,6 +84,7 @@ void ListViewControl::setSource(ListViewSource* source)
         return;
     d->editing.stopEditing(Private::EditEnd::Cancel); // the old source gets no text
     d->source = source;
+    d->forgetReadRow();
     invalidateAll();
 }
 
@@ -109,6 +110,7 @@ void ListViewControl::setItemCount(int count, CountRepaint repaint)
         return;
     }
     d->geometry.itemCount = count;
+    d->forgetReadRow();
     if (QAccessible::isActive())
         d->countAnnouncer.countChanged(oldCount);
     if (count < oldCount) {
@@ -163,12 +165,15 @@ void ListViewControl::updateScrollBars()
 
 void ListViewControl::invalidateRow(int row)
 {
+    if (row == d->readRow)
+        d->forgetReadRow();
     if (d->isRow(row))
         d->invalidateRowArea(row);
 }
 
 void ListViewControl::invalidateAll()
 {
+    d->forgetReadRow();
     if (d->suspendDepth > 0)
         return;
     viewport()->update();
@@ -328,7 +333,12 @@ ListViewCell ListViewControl::cell(int row, int column) const
 {
     if (!d->source || !d->isRow(row) || column < 0 || column >= std::max(1, columnCount()))
         return {};
-    return d->source->cell(row, column);
+    if (row != d->readRow) {
+        d->forgetReadRow();
+        d->source->row(row, d->readRowTexts);
+        d->readRow = row;
+    }
+    return d->readRowTexts.cell(column);
 }
 
 bool ListViewControl::hideSelection() const

@@ -121,8 +121,10 @@ public:
     // The rows in view: first, and one past the last.
     std::pair<int, int> visibleRows() const;
 
-    // The cell as the source gives it; an empty cell outside the rows and columns or without a
-    // source. For readers from outside such as accessibility; painting asks the source itself.
+    // The cell as the source gives it in its row; an empty cell outside the rows and columns or
+    // without a source. For readers from outside such as accessibility, who read a row cell by
+    // cell: the row is asked for once, and again only after the control hears it may have changed.
+    // Painting asks the source itself.
     ListViewCell cell(int row, int column) const;
 
     // With hideSelection (the default) the selected row is highlighted only while the control or

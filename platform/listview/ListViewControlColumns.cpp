@@ -74,11 +74,9 @@ void ListViewControl::resizeColumnToContents(int column)
         const auto [first, end] = visibleRows();
         const ListViewRowPainter measure(this, d->smallIcons, d->isReport());
         for (int row = first; row < end; ++row) {
-            // Column 0 first, as painting asks: an owner-data source builds the row on it.
-            ListViewCell cell = d->source->cell(row, 0);
-            if (column != 0)
-                cell = d->source->cell(row, column);
-            widthPx = std::max(widthPx, measure.cellWidthPx(cell, column));
+            ListViewRow texts;
+            d->source->row(row, texts);
+            widthPx = std::max(widthPx, measure.cellWidthPx(texts.cell(column), column));
         }
     }
     setColumnWidth(column, widthPx);

@@ -7,9 +7,6 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QVarLengthArray>
-
-#include <algorithm>
 
 // Painting: only the rows in view, and of those only the ones the region to paint touches.
 
@@ -46,34 +43,27 @@ void ListViewControl::Private::paintRow(QPainter& painter, ListViewRowPainter& r
                                         const QRect& rowRect, const QRegion& region, std::exception_ptr& failure)
 {
     const int columns = isReport() ? headerModel->columnCount() : 1;
-    // The row's cells first, then its pixels: a row whose cells fail is drawn whole, without texts.
-    QVarLengthArray<ListViewCell, 8> cells(std::max(columns, 1));
-    QVarLengthArray<QRect, 8> cellRects(std::max(columns, 1));
+    // The row's texts first, then its pixels: a row whose texts fail is drawn whole, without texts.
+    ListViewRow texts;
     try {
-        for (int column = 0; column < columns; ++column) {
-            cellRects[column] = isReport() ? reportLayout.cellRectInRow(rowRect, column) : rowRect;
-            // Column 0 always, and first: an owner-data source builds the row on this request.
-            if (column == 0 || (!cellRects[column].isEmpty() && region.intersects(cellRects[column])))
-                cells[column] = source->cell(row, column);
-        }
+        source->row(row, texts);
     } catch (...) {
         if (!failure)
             failure = std::current_exception();
-        for (ListViewCell& cell : cells)
-            cell = ListViewCell();
+        texts.clear();
     }
     const bool focused = hasFocusWithin();
     rowPainter.setSelection(row == selectedRow && (focused || !hideSelection), focused);
     if (isReport()) {
         rowPainter.paintRowPanel(painter, rowRect);
         for (int column = 0; column < columns; ++column) {
-            const QRect& cellRect = cellRects[column];
+            const QRect cellRect = reportLayout.cellRectInRow(rowRect, column);
             if (cellRect.isEmpty() || !region.intersects(cellRect))
                 continue;
-            rowPainter.paintCell(painter, cellRect, cells[column], column, columns);
+            rowPainter.paintCell(painter, cellRect, texts.cell(column), column, columns);
         }
     } else {
-        rowPainter.paintCell(painter, rowRect, cells[0], 0, 1);
+        rowPainter.paintCell(painter, rowRect, texts.cell(0), 0, 1);
     }
     if (row == currentRow && q->hasFocus())
         rowPainter.paintFocusRect(painter, rowRect);

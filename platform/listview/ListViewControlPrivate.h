@@ -97,7 +97,7 @@ struct ListViewControl::Private {
     int pressAt(const QPoint& pos, Qt::MouseButton button);
 
     // Painting (ListViewControlPaint.cpp).
-    // A failure of the row's cells draws it without texts and is kept in failure (the first one).
+    // A failure of the row's texts draws it without them and is kept in failure (the first one).
     void paintRow(QPainter& painter, ListViewRowPainter& rowPainter, int row, const QRect& rowRect,
                   const QRegion& region, std::exception_ptr& failure);
 
@@ -117,6 +117,17 @@ struct ListViewControl::Private {
     int currentRow = -1;
     int suspendDepth = 0;
     bool hideSelection = true;
+
+    // The row cell() read last, kept for the next cells of it: a screen reader reads a row cell
+    // by cell, and an owner-data source then builds the row once. Forgotten whenever the control
+    // hears that rows may have changed (a count, a source, a row or all to repaint).
+    int readRow = -1;
+    ListViewRow readRowTexts;
+    void forgetReadRow()
+    {
+        readRow = -1;
+        readRowTexts.clear();
+    }
 
     // Connections to itemCountChanged, never fewer than there are: a fill would emit it once per
     // appended row to nobody.

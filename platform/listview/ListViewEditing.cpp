@@ -147,7 +147,9 @@ void ListViewEditing::open(int row)
     stopEditing(End::Commit);
     dropDelayedEdit();
     m_control->scrollToRow(row);
-    m_editedCaption = m_control->source()->cell(row, 0);
+    ListViewRow texts;
+    m_control->source()->row(row, texts);
+    m_editedCaption = texts.cell(0);
     m_editor.open(row, m_editedCaption.text);
     updateGeometry();
     emit m_control->editingStarted(row);

@@ -1,25 +1,46 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <exception>
 
-// One cell as the source gives it: its text and, for column 0, the small image in front of it.
+// One cell as the control draws it: its text and, for column 0, the small image in front of it.
 struct ListViewCell {
     QString text;
     int imageIndex = -1; // into the control's small images; -1 (or out of range) draws none
 };
 
+// One row as the source gives it: the text of each column, the caption first, and the small image
+// in front of the caption.
+struct ListViewRow {
+    QVarLengthArray<QString, 4> texts;
+    int imageIndex = -1;
+
+    void clear()
+    {
+        texts.clear();
+        imageIndex = -1;
+    }
+
+    // Empty for a column beyond the texts given; only column 0 has the image.
+    ListViewCell cell(int column) const
+    {
+        if (column < 0 || column >= texts.size())
+            return {};
+        return {texts[column], column == 0 ? imageIndex : -1};
+    }
+};
+
 // Where the control's rows come from. The control knows rows only by index: it stores nothing per
-// row and asks the source for the cells it paints or reads.
+// row and asks the source for the rows it paints or reads, a whole row at a time.
 class ListViewSource {
 public:
     virtual ~ListViewSource() = default;
 
-    // The cell (row, column), 0 <= row < itemCount(). For each row the control asks column 0 first,
-    // then the following columns in order; a source that builds rows on demand builds the row on its
-    // column-0 request and must still answer right when asked for another column first.
-    virtual ListViewCell cell(int row, int column) = 0;
+    // Fills out, which arrives empty, with the texts and image of row index, 0 <= index <
+    // itemCount(). A source that builds rows on demand builds the row once for each call.
+    virtual void row(int index, ListViewRow& out) = 0;
 
     // The in-place editor ended (not cancelled) with text as row's new caption.
     virtual void captionEdited(int row, const QString& text) = 0;
@@ -38,7 +59,7 @@ public:
     virtual void reserveRows(int count) { (void)count; }
 
     // An exception came out of the control's own handling of an event or a paint (memory ran out
-    // in it, or cell() threw); the control went on without what failed, a row of a paint drawn
+    // in it, or row() threw); the control went on without what failed, a row of a paint drawn
     // without texts. The source reports it, later if it would show a modal box: the control may be
     // inside a paint.
     virtual void eventFailed(std::exception_ptr error) { (void)error; }

@@ -226,7 +226,7 @@ TEST_F(Populate, AnExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn)
     form->ListView2->OnData = [](TObject*, TListItem*) { throw Exception("row failed"); };
     const auto painted = paintedRows(right());
     EXPECT_TRUE(errors.empty()) << "reported after the paint, not inside it";
-    EXPECT_EQ(painted.at(0), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(painted.at(0), QStringList()) << "the failed row shows no texts";
     QApplication::processEvents();
     EXPECT_EQ(errors, std::vector<AnsiString>{"row failed"}) << "one report for all the rows that failed";
     errors.clear();

@@ -18,58 +18,51 @@
 namespace {
 
 template <typename ExpectedText>
-void checkPaintedCells(const ShownMainForm& window, ListViewControl* control, ExpectedText expectedText)
+void checkPaintedRows(const ShownMainForm& window, ListViewControl* control, ExpectedText expectedText)
 {
     const char* name = control == window.left() ? "ListView1" : "ListView2";
     const int count = control->itemCount();
-    QHeaderView* header = control->header();
-    std::set<int> columnsInView{0}; // column 0 builds the row, so it is asked even when out of view
-    for (int column = 0; column < control->columnCount(); ++column) {
-        const int x = header->sectionViewportPosition(column);
-        if (header->sectionSize(column) > 0 && x < control->viewport()->width() && x + header->sectionSize(column) > 0)
-            columnsInView.insert(column);
-    }
-    std::map<int, std::set<int>> painted; // row -> columns
+    const int columns = std::max(1, control->columnCount());
+    std::vector<int> painted;
     {
         RecordingSource recorder(control);
         control->viewport()->repaint();
-        for (const auto& cell : recorder.cells) {
-            painted[cell.row].insert(cell.column);
-            if (cell.row < 0 || cell.row >= count) {
-                ADD_FAILURE() << name << " paints row " << cell.row << " of " << count;
+        for (const auto& request : recorder.requests) {
+            painted.push_back(request.row);
+            if (request.row < 0 || request.row >= count) {
+                ADD_FAILURE() << name << " paints row " << request.row << " of " << count;
                 return;
             }
-            if (cell.text != expectedText(cell.row, cell.column)) {
-                ADD_FAILURE() << name << " paints \"" << cell.text.toStdString() << "\" in row " << cell.row
-                              << ", column " << cell.column << ", not \""
-                              << expectedText(cell.row, cell.column).toStdString() << "\"";
-                return;
+            for (int column = 0; column < columns; ++column) {
+                const QString text = request.texts.value(column);
+                if (text != expectedText(request.row, column)) {
+                    ADD_FAILURE() << name << " paints \"" << text.toStdString() << "\" in row " << request.row
+                                  << ", column " << column << ", not \""
+                                  << expectedText(request.row, column).toStdString() << "\"";
+                    return;
+                }
             }
         }
     }
     const auto [first, end] = control->visibleRows();
-    const int expectedRows = count > 0 ? std::min(end, count) - first : 0;
-    EXPECT_EQ(static_cast<int>(painted.size()), expectedRows) << name << " rows in view " << first << ".." << end;
-    for (const auto& [row, columns] : painted) {
-        EXPECT_EQ(columns, columnsInView) << name << ", the columns painted in row " << row;
-        if (columns != columnsInView)
-            break;
-    }
+    std::vector<int> inView;
+    for (int row = first; row < std::min(end, count); ++row)
+        inView.push_back(row);
+    EXPECT_EQ(painted, inView) << name << ": each row in view, once";
 }
 
-
-// One full paint of each list: every row in view is painted, with the cells of every column in
-// view, each showing its row's text.
+// One full paint of each list: every row in view is painted once, each column showing its row's
+// text.
 void checkPainted(const ShownMainForm& window)
 {
-    checkPaintedCells(window, window.left(), [&](int row, int column) {
+    checkPaintedRows(window, window.left(), [&](int row, int column) {
         TListItem* item = window.form->ListView1->Items()->Item(row);
         if (column == 0)
             return QString::fromStdString(item->Caption());
         return column - 1 < item->SubItems()->Count() ? QString::fromStdString(item->SubItems()->Strings(column - 1))
                                                       : QString();
     });
-    checkPaintedCells(window, window.right(), [](int row, int column) { return expectedRowTexts(row).value(column); });
+    checkPaintedRows(window, window.right(), [](int row, int column) { return expectedRowTexts(row).value(column); });
 }
 
 std::string leftRowsProblem(const ShownMainForm& window, const RandomActionsModel& model)

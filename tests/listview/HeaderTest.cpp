@@ -147,14 +147,15 @@ TEST_F(ListViewHeaderTest, WideColumnsScrollSidewaysInPixelsWithTheHeader)
     EXPECT_EQ(control->rowAt(QPoint(10, 5)), 0);
     EXPECT_TRUE(control->cellRect(0, 3).isEmpty()) << "right of the view";
 
-    // Columns scrolled out of view are not asked for; column 0 still is, first.
+    // Scrolled sideways, each row in view is asked for once, whole.
     runPendingPaints();
     source.clear();
     (void)control->viewport()->grab();
-    ASSERT_FALSE(source.requests.empty());
-    EXPECT_EQ(source.requests[0], (CellRequest{0, 0}));
-    EXPECT_EQ(source.requests[1], (CellRequest{0, 1}));
-    EXPECT_EQ(source.requests[2], (CellRequest{1, 0})) << "columns 2 and 3 are out of view";
+    const auto [first, end] = control->visibleRows();
+    std::vector<int> inView;
+    for (int row = first; row < end; ++row)
+        inView.push_back(row);
+    EXPECT_EQ(source.requests, inView);
 }
 
 namespace {
@@ -226,7 +227,7 @@ TEST_F(ListViewHeaderTest, AFittedColumnShowsItsWholeCaptionAndImage)
     EXPECT_GE(control->columnWidth(2), captionOnlyPx + 16) << "the cells, narrower, do not narrow it";
 }
 
-// At 2^31 - 1 rows the fit asks for the rows in view only, each row's column 0 first.
+// At 2^31 - 1 rows the fit asks for the rows in view only, each once.
 TEST_F(ListViewHeaderTest, FittingAColumnAsksOnlyForTheRowsInView)
 {
     control->setItemCount(INT_MAX);
@@ -236,13 +237,11 @@ TEST_F(ListViewHeaderTest, FittingAColumnAsksOnlyForTheRowsInView)
     ASSERT_LT(end - first, 30);
     source.clear();
     doubleClickDivider(control->header(), 3);
-    std::vector<CellRequest> expected;
-    for (int row = first; row < end; ++row) {
-        expected.push_back({row, 0});
-        expected.push_back({row, 3});
-    }
-    const std::vector<CellRequest> asked(source.requests.begin(),
-                                         source.requests.begin() + std::min(source.requests.size(), expected.size()));
+    std::vector<int> expected;
+    for (int row = first; row < end; ++row)
+        expected.push_back(row);
+    const std::vector<int> asked(source.requests.begin(),
+                                 source.requests.begin() + std::min(source.requests.size(), expected.size()));
     EXPECT_EQ(asked, expected);
     EXPECT_GT(control->columnWidth(3), advancePx(control, QStringLiteral("Sub3_%1").arg(INT_MAX - 1)));
 }

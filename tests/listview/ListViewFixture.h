@@ -68,7 +68,7 @@ protected:
     }
 
     // Paints the whole viewport now and returns what the paint asked for.
-    std::vector<CellRequest> paintAll()
+    std::vector<int> paintAll()
     {
         runPendingPaints();
         source.clear();

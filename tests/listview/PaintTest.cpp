@@ -68,7 +68,7 @@ TEST_F(ListViewPaintTest, PaintAsksForTheVisibleRowsOnlyColumnZeroFirst)
             control->scrollToRow(c.scrollTo);
         const int top = control->topRow();
         const int end = static_cast<int>(std::min<qint64>(c.count, qint64(top) + kRowsInView));
-        EXPECT_EQ(paintAll(), CountingSource::rowsInOrder(top, end, kColumns));
+        EXPECT_EQ(paintAll(), rowRange(top, end));
         if (c.scrollTo >= 0) {
             EXPECT_LT(c.scrollTo, end);
         }
@@ -101,7 +101,7 @@ TEST_F(ListViewPaintTest, EndOf2To31MinusOneShowsTheLastRow)
         }
         const std::vector<int> painted = [&] {
             paintAll();
-            return source.captionRows();
+            return source.requests;
         }();
         EXPECT_EQ(painted, rowRange(INT_MAX - whole, INT_MAX));
     }
@@ -161,7 +161,7 @@ TEST_F(ListViewPaintTest, SuspendedRedrawPaintsNothingUntilTheOutermostResume)
     EXPECT_FALSE(control->isRedrawSuspended());
     EXPECT_TRUE(source.requests.empty()) << "resuming only marks for repainting";
     runPendingPaints();
-    EXPECT_EQ(source.captionRows(), rowRange(0, kRowsInView)) << "each row in view once";
+    EXPECT_EQ(source.requests, rowRange(0, kRowsInView)) << "each row in view once";
     EXPECT_GE(headerPaints, 1) << "the header is repainted too";
     control->header()->viewport()->removeEventFilter(&counter);
 
@@ -197,7 +197,7 @@ TEST_F(ListViewPaintTest, CountChangesRepaintOnlyWhatTheFlagAllows)
         source.clear();
         control->setItemCount(c.to, c.repaint);
         runPendingPaints();
-        EXPECT_EQ(source.captionRows(), c.painted);
+        EXPECT_EQ(source.requests, c.painted);
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(ListViewPaintTest, FillRowByRowPaintsEachRowInViewOnce)
     EXPECT_EQ(counts.size(), 1000);
     EXPECT_TRUE(source.requests.empty()) << "setting the count paints nothing by itself";
     runPendingPaints();
-    EXPECT_EQ(source.captionRows(), rowRange(0, kRowsInView));
+    EXPECT_EQ(source.requests, rowRange(0, kRowsInView));
     EXPECT_EQ(control->verticalScrollBar()->maximum(), 1000 - kWholeRows);
 }
 
@@ -230,7 +230,7 @@ TEST_F(ListViewPaintTest, RowsAppendedIntoAScrolledOrEnlargedViewArePainted)
     QSignalSpy counts(control, &ListViewControl::itemCountChanged);
     auto painted = [&](int row) {
         runPendingPaints();
-        const Rows rows = source.captionRows();
+        const Rows rows = source.requests;
         source.clear();
         return std::find(rows.begin(), rows.end(), row) != rows.end();
     };
@@ -294,7 +294,7 @@ TEST_F(ListViewPaintTest, ShrinkingBelowTheTopRowScrollsUpAtOnce)
     control->setItemCount(5, ListViewControl::CountRepaint::ChangedRows);
     EXPECT_EQ(control->verticalScrollBar()->value(), 0);
     EXPECT_EQ(control->topRow(), 0);
-    EXPECT_EQ(paintAll(), CountingSource::rowsInOrder(0, 5, kColumns));
+    EXPECT_EQ(paintAll(), rowRange(0, 5));
 }
 
 TEST_F(ListViewPaintTest, ShrinkingDropsSelectionAndFocusBeyondTheEnd)
@@ -352,7 +352,7 @@ TEST_F(ListViewPaintTest, InvalidateRowRepaintsThatRowOnly)
     control->invalidateRow(500); // out of view
     control->invalidateRow(-1);
     runPendingPaints();
-    EXPECT_EQ(source.captionRows(), Rows{2});
+    EXPECT_EQ(source.requests, Rows{2});
 }
 
 TEST_F(ListViewPaintTest, ListStylePaintsColumnZeroOfTheRowsInView)
@@ -363,8 +363,8 @@ TEST_F(ListViewPaintTest, ListStylePaintsColumnZeroOfTheRowsInView)
     const int rowsPerColumn = control->viewport()->height() / control->rowHeightPx();
     const int columnsInView =
         (control->viewport()->width() + control->listColumnWidthPx() - 1) / control->listColumnWidthPx();
-    const std::vector<CellRequest> painted = paintAll();
-    EXPECT_EQ(painted, CountingSource::rowsInOrder(0, rowsPerColumn * columnsInView, 1));
+    const Rows painted = paintAll();
+    EXPECT_EQ(painted, rowRange(0, rowsPerColumn * columnsInView));
 
     QTest::keyClick(control, Qt::Key_End);
     EXPECT_EQ(control->currentRow(), INT_MAX - 1);
@@ -385,13 +385,14 @@ public:
     FailingRowSource(ListViewControl* control, int failingRow, Row how)
         : m_control(control), m_failingRow(failingRow), m_how(how) {}
 
-    ListViewCell cell(int row, int column) override
+    void row(int index, ListViewRow& out) override
     {
-        if (row == m_failingRow && column == 2 && m_how == Row::Throws)
+        if (index == m_failingRow && m_how == Row::Empty)
+            return;
+        CountingSource::row(index, out);
+        // Half made: what the row got before it failed must not show.
+        if (index == m_failingRow && m_how == Row::Throws)
             throw std::bad_alloc();
-        if (row == m_failingRow && m_how == Row::Empty)
-            return {};
-        return CountingSource::cell(row, column);
     }
     void eventFailed(std::exception_ptr error) override
     {

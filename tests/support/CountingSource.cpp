@@ -1,16 +1,12 @@
 #include "CountingSource.h"
 
-void PrintTo(const CellRequest& r, std::ostream* os)
+void CountingSource::row(int index, ListViewRow& out)
 {
-    *os << "(" << r.row << ", " << r.column << ")";
-}
-
-ListViewCell CountingSource::cell(int row, int column)
-{
-    requests.push_back({row, column});
-    if (column > 0)
-        return {QStringLiteral("Sub%1_%2").arg(column).arg(row), -1};
-    return {caption(row), imageIndex};
+    requests.push_back(index);
+    out.texts.append(caption(index));
+    for (int column = 1; column < columns; ++column)
+        out.texts.append(QStringLiteral("Sub%1_%2").arg(column).arg(index));
+    out.imageIndex = imageIndex;
 }
 
 void CountingSource::captionEdited(int row, const QString& text)
@@ -42,26 +38,6 @@ QString CountingSource::caption(int row) const
     if (row >= 0 && row < static_cast<int>(captions.size()))
         return captions[static_cast<size_t>(row)];
     return QStringLiteral("Row %1").arg(row);
-}
-
-std::vector<int> CountingSource::captionRows() const
-{
-    std::vector<int> rows;
-    for (const CellRequest& r : requests) {
-        if (r.column == 0)
-            rows.push_back(r.row);
-    }
-    return rows;
-}
-
-std::vector<CellRequest> CountingSource::rowsInOrder(int first, int end, int columns)
-{
-    std::vector<CellRequest> expected;
-    for (int row = first; row < end; ++row) {
-        for (int column = 0; column < columns; ++column)
-            expected.push_back({row, column});
-    }
-    return expected;
 }
 
 void CountingSource::clear()

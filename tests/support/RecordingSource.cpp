@@ -14,11 +14,10 @@ RecordingSource::~RecordingSource()
     m_control->setSource(m_inner);
 }
 
-ListViewCell RecordingSource::cell(int row, int column)
+void RecordingSource::row(int index, ListViewRow& out)
 {
-    ListViewCell answer = m_inner->cell(row, column);
-    cells.push_back({row, column, answer.text, answer.imageIndex});
-    return answer;
+    m_inner->row(index, out);
+    requests.push_back({index, QStringList(out.texts.begin(), out.texts.end()), out.imageIndex});
 }
 
 void RecordingSource::captionEdited(int row, const QString& text)
@@ -46,22 +45,12 @@ std::map<int, QStringList> RecordingSource::rows() const
 {
     constexpr int kColumns = 4;
     std::map<int, QStringList> result;
-    for (const Request& request : cells) {
-        if (request.column < 0 || request.column >= kColumns)
-            continue;
-        QStringList& texts = result[request.row];
-        if (texts.isEmpty())
-            texts = QStringList(kColumns, QString());
-        texts[request.column] = request.text;
+    for (const Request& request : requests) {
+        QStringList texts = request.texts.mid(0, kColumns);
+        while (texts.size() < kColumns)
+            texts.append(QString());
+        result[request.row] = texts;
     }
-    return result;
-}
-
-std::map<int, QStringList> RecordingSource::rowsInOrderAsked() const
-{
-    std::map<int, QStringList> result;
-    for (const Request& request : cells)
-        result[request.row].append(request.text);
     return result;
 }
 
@@ -69,5 +58,8 @@ std::map<int, QStringList> paintedRows(ListViewControl* control)
 {
     RecordingSource recorder(control);
     control->viewport()->repaint();
-    return recorder.rowsInOrderAsked();
+    std::map<int, QStringList> result;
+    for (const RecordingSource::Request& request : recorder.requests)
+        result[request.row] = request.texts;
+    return result;
 }

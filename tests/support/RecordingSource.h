@@ -10,14 +10,14 @@
 class ListViewControl;
 
 // Stands between a list-view control and its source while a test watches: passes every call on,
-// and records every cell the control asks for (what it paints) and every count hint. The
+// and records every row the control asks for (what it paints) and every count hint. The
 // constructor puts it in place, the destructor gives the control its own source back.
 class RecordingSource : public ListViewSource {
 public:
     explicit RecordingSource(ListViewControl* control);
     ~RecordingSource() override;
 
-    ListViewCell cell(int row, int column) override;
+    void row(int index, ListViewRow& out) override;
     void captionEdited(int row, const QString& text) override;
     int findCaption(int from, const QString& prefix) override;
     void reserveRows(int count) override;
@@ -25,18 +25,15 @@ public:
 
     struct Request {
         int row;
-        int column;
-        QString text;
+        QStringList texts;
         int imageIndex;
     };
 
     // The rows asked for, each with the texts of its four columns as last answered ("" for a
-    // column not asked).
+    // column the source gave no text).
     std::map<int, QStringList> rows() const;
-    // The rows asked for, each with the texts it was answered in the order asked.
-    std::map<int, QStringList> rowsInOrderAsked() const;
 
-    std::vector<Request> cells;
+    std::vector<Request> requests;
     std::vector<int> hints;
 
     // One recorder a control: a copy would put the control's source back twice.
@@ -48,5 +45,5 @@ private:
     ListViewSource* m_inner;
 };
 
-// The rows one paint of the control showed: row -> the texts of its columns in the order painted.
+// The rows one paint of the control showed: row -> the texts of its columns as the source gave them.
 std::map<int, QStringList> paintedRows(ListViewControl* control);

@@ -74,12 +74,12 @@ protected:
     void settle()
     {
         for (int round = 0; round < 20; ++round) {
-            m_recorder->cells.clear();
+            m_recorder->requests.clear();
             runPendingPaints();
-            if (m_recorder->cells.empty())
+            if (m_recorder->requests.empty())
                 break;
         }
-        m_recorder->cells.clear();
+        m_recorder->requests.clear();
     }
     // Paints the rows now, as the screen would.
     void paintNow() { control()->viewport()->repaint(); }

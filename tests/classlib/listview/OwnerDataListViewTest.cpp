@@ -69,7 +69,7 @@ TEST_F(OwnerDataListView, OneOnDataPerVisibleRowPerPaint)
     ASSERT_GE(visible.size(), 10u);
     for (int paint = 0; paint < 3; ++paint) {
         calls.clear();
-        recorder().cells.clear();
+        recorder().requests.clear();
         paintNow();
         EXPECT_EQ(calledRows(), visible) << "paint " << paint;
         const auto painted = recorder().rows();
@@ -79,11 +79,8 @@ TEST_F(OwnerDataListView, OneOnDataPerVisibleRowPerPaint)
             EXPECT_EQ(painted.at(row), expectedRowTexts(row));
         }
     }
-    for (const auto& cell : recorder().cells) {
-        if (cell.column == 0) {
-            EXPECT_EQ(cell.imageIndex, -1);
-        }
-    }
+    for (const auto& request : recorder().requests)
+        EXPECT_EQ(request.imageIndex, -1);
     EXPECT_EQ(lv->Items()->Count(), 10000);
 }
 
@@ -114,19 +111,23 @@ TEST_F(OwnerDataListView, TheTemporaryItemIsPreparedBeforeEachCall)
     EXPECT_EQ(painted.at(calls[0].index)[2], "SubItem0_" + QString::number(calls[0].index));
 }
 
-TEST_F(OwnerDataListView, ALaterColumnOfAnotherRowBuildsThatRowFirst)
+TEST_F(OwnerDataListView, ARowAskedForIsBuiltOnceWithAllItsColumns)
 {
     ownerData(100);
     ListViewSource* source = control()->source();
-    EXPECT_EQ(source->cell(7, 0).text, "7");
+    ListViewRow row;
+    source->row(7, row);
+    EXPECT_EQ(QStringList(row.texts.begin(), row.texts.end()), expectedRowTexts(7));
     EXPECT_EQ(calledRows(), std::vector<int>{7});
-    // The same row's later columns come from the item as built.
-    EXPECT_EQ(source->cell(7, 3).text, "SubItem2_7");
-    EXPECT_EQ(calledRows(), std::vector<int>{7});
-    // Another row asked for out of order: built first, once.
-    EXPECT_EQ(source->cell(5, 2).text, "SubItem1_5");
-    EXPECT_EQ(source->cell(5, 1).text, "SubItem0_5");
+    // A reader from outside gets the cells of one row from one build.
+    EXPECT_EQ(control()->cell(5, 2).text, "SubItem1_5");
+    EXPECT_EQ(control()->cell(5, 0).text, "5");
+    EXPECT_EQ(control()->cell(5, 3).text, "SubItem2_5");
     EXPECT_EQ(calledRows(), (std::vector<int>{7, 5}));
+    // Until the control hears the rows may have changed.
+    control()->invalidateAll();
+    EXPECT_EQ(control()->cell(5, 1).text, "SubItem0_5");
+    EXPECT_EQ(calledRows(), (std::vector<int>{7, 5, 5}));
 }
 
 TEST_F(OwnerDataListView, AColumnBeyondTheSubItemsIsEmpty)
@@ -166,7 +167,7 @@ TEST_F(OwnerDataListView, TheLargestCountScrollsToItsLastRow)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().index, INT_MAX - 1);
     EXPECT_EQ(lv->ItemFocused()->Caption(), "2147483646");
-    recorder().cells.clear();
+    recorder().requests.clear();
     paintNow();
     painted = recorder().rows();
     ASSERT_TRUE(painted.count(INT_MAX - 1));
@@ -180,10 +181,10 @@ TEST_F(OwnerDataListView, ANegativeOrZeroCountShowsNoRows)
         lv->Items()->SetCount(count);
         lv->Invalidate();
         calls.clear();
-        recorder().cells.clear();
+        recorder().requests.clear();
         paintNow();
         EXPECT_TRUE(calls.empty()) << count;
-        EXPECT_TRUE(recorder().cells.empty()) << count;
+        EXPECT_TRUE(recorder().requests.empty()) << count;
         EXPECT_EQ(lv->Items()->Count(), count) << "the count is kept as set";
         EXPECT_EQ(visibleRowNumbers().size(), 0u) << count;
     }

@@ -61,11 +61,8 @@ TEST_F(StoredListView, PaintsCaptionsSubItemsAndImagesOfTheVisibleRows)
         ASSERT_TRUE(painted.count(row)) << row;
         EXPECT_EQ(painted.at(row), expected) << row;
     }
-    for (const auto& cell : recorder().cells) {
-        if (cell.column == 0) {
-            EXPECT_EQ(cell.imageIndex, cell.row == 1 ? 0 : -1) << cell.row;
-        }
-    }
+    for (const auto& request : recorder().requests)
+        EXPECT_EQ(request.imageIndex, request.row == 1 ? 0 : -1) << request.row;
 }
 
 TEST_F(StoredListView, AnAddedRowIsPaintedOnlyWhenInView)
@@ -76,7 +73,7 @@ TEST_F(StoredListView, AnAddedRowIsPaintedOnlyWhenInView)
     // Off screen: the count changes, nothing is painted again.
     PutTestRow(*lv->Items()->Add(), 300);
     runPendingPaints();
-    EXPECT_TRUE(recorder().cells.empty());
+    EXPECT_TRUE(recorder().requests.empty());
     EXPECT_EQ(control()->itemCount(), 301);
 
     // A short list: the new row is in view and gets painted; the rows above it need not be.
@@ -93,7 +90,7 @@ TEST_F(StoredListView, AnAddedRowIsPaintedOnlyWhenInView)
     // Once painted, the appended row is repainted when it changes again.
     lv->Items()->Add();
     runPendingPaints();
-    recorder().cells.clear();
+    recorder().requests.clear();
     lv->Items()->Item(4)->SetCaption("changed");
     runPendingPaints();
     painted = recorder().rows();
@@ -111,18 +108,18 @@ TEST_F(StoredListView, BeginUpdateNestsAndOnlyTheOutermostEndRepaintsEverything)
     for (int n = 0; n < 50; ++n)
         PutTestRow(*lv->Items()->Add(), 1000 + n);
     runPendingPaints();
-    EXPECT_TRUE(recorder().cells.empty());
+    EXPECT_TRUE(recorder().requests.empty());
 
     lv->Items()->EndUpdate();
     EXPECT_TRUE(control()->isRedrawSuspended());
     runPendingPaints();
-    EXPECT_TRUE(recorder().cells.empty());
+    EXPECT_TRUE(recorder().requests.empty());
 
     lv->Items()->EndUpdate();
     EXPECT_FALSE(control()->isRedrawSuspended());
     // Ending the suspension paints nothing by itself; the paint follows from the event loop and
     // covers every visible row.
-    EXPECT_TRUE(recorder().cells.empty());
+    EXPECT_TRUE(recorder().requests.empty());
     runPendingPaints();
     const auto painted = recorder().rows();
     for (int row : visibleRowNumbers()) {
