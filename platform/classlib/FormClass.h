@@ -19,7 +19,7 @@
 // A method fits an event when its parameters are those of the event's type: (TObject*) for
 // OnClick, OnChange and OnShow, (TObject*, TListItem*) for OnData, (TObject*, TListColumn*) for
 // OnColumnClick. A field fits a component its pointer type can point to. Every declared field must
-// be filled by the description; components without a field are allowed.
+// be filled by the description, and every component of the description must have its field.
 
 #include "Controls.h"
 

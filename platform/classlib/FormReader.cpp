@@ -76,11 +76,14 @@ void TFormReader::createChildren(const TFormObject& object, TComponent* enclosin
                 RaiseReadError(child.Line, object.Name + " cannot hold the control " + child.Name);
             control->SetParent(parent);
         }
-        if (const TFormClass::FieldInfo* field = m_formClass.FindField(child.Name)) {
-            if (!field->Assign(m_form, component)) {
-                RaiseReadError(child.Line, "the field " + child.Name + " of " + m_formClass.ClassName()
-                                               + " cannot hold a " + child.ClassName);
-            }
+        // Every component has its field: one without would be a control the class cannot reach.
+        const TFormClass::FieldInfo* field = m_formClass.FindField(child.Name);
+        if (!field) {
+            RaiseReadError(child.Line, m_formClass.ClassName() + " has no field for the component " + child.Name);
+        }
+        if (!field->Assign(m_form, component)) {
+            RaiseReadError(child.Line, "the field " + child.Name + " of " + m_formClass.ClassName()
+                                           + " cannot hold a " + child.ClassName);
         }
         readProperties(*component, child.ClassName, child, componentClass->read);
         createChildren(child, component);

@@ -12,6 +12,8 @@
 
 #include <QImage>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,19 +282,43 @@ TEST(FormLoader, BindsTheEventsOnlyAfterEverythingIsSet)
     EXPECT_TRUE(form->ListView1->OnData);
 }
 
-// A form class without fields, for descriptions that fail.
+// A form for descriptions of a few components: a field for each of the names they use.
 class TBareForm : public TForm {
 public:
     using TForm::TForm;
     void Click(TObject*) {}
     void Data(TObject*, TListItem*) {}
+
+    TComponent* A = nullptr;
+    TComponent* B = nullptr;
+    TComponent* C = nullptr;
+    TComponent* I = nullptr;
+    TComponent* L = nullptr;
+    TComponent* P = nullptr;
 };
 
-const TFormClass& bareFormClass()
+// TBareForm's class with the fields of the components description names, as many as it parses.
+TFormClass bareFormClass(std::string_view description)
 {
-    static const TFormClass formClass = TFormClassOf<TBareForm>("TBareForm", "")
-        .Method("Click", &TBareForm::Click)
-        .Method("Data", &TBareForm::Data);
+    static const std::map<AnsiString, TComponent* TBareForm::*> members = {
+        {"A", &TBareForm::A}, {"B", &TBareForm::B}, {"C", &TBareForm::C},
+        {"I", &TBareForm::I}, {"L", &TBareForm::L}, {"P", &TBareForm::P},
+    };
+    TFormClassOf<TBareForm> formClass("TBareForm", "");
+    formClass.Method("Click", &TBareForm::Click).Method("Data", &TBareForm::Data);
+    std::function<void(const TFormObject&)> addFields = [&](const TFormObject& object) {
+        for (const TFormObject& child : object.Children) {
+            const auto member = members.find(child.Name);
+            if (member != members.end() && !formClass.FindField(child.Name))
+                formClass.Field(child.Name, member->second);
+            addFields(child);
+        }
+    };
+    try {
+        addFields(ParseFormDescription(description));
+    } catch (const EReadError&) {
+        // The text's own fault, which loading it reports.
+    }
     return formClass;
 }
 
@@ -322,7 +348,7 @@ TEST(FormLoader, FontPropertiesTakeEffectInTheirPlace)
         const std::string description = std::string("object F: TBareForm\n  Font.Height = -11\n  object L: TLabel\n")
             + c.label + "  end\nend\n";
         TBareForm form(nullptr);
-        LoadForm(form, bareFormClass(), description);
+        LoadForm(form, bareFormClass(description), description);
         const auto* label = dynamic_cast<TLabel*>(form.FindComponent("L"));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->Font().Height, c.height);
@@ -342,7 +368,7 @@ struct FaultCase {
 std::string loadFailure(const TFormClass& formClass, const char* description)
 {
     std::unique_ptr<TForm> typed;
-    if (&formClass == &bareFormClass())
+    if (formClass.ClassName() == "TBareForm")
         typed = std::make_unique<TBareForm>(nullptr);
     else
         typed = std::make_unique<TLoaderForm>(nullptr);
@@ -409,7 +435,7 @@ TEST(FormLoader, NamesTheLineOfEveryFaultInTheContent)
         {"description of another class", "\nobject F: TOtherForm\nend\n", 2, "of class TOtherForm"},
     };
     for (const FaultCase& fault : faults)
-        expectFault(bareFormClass(), fault);
+        expectFault(bareFormClass(fault.description), fault);
 }
 
 TEST(FormLoader, ChecksTheFieldsAgainstTheComponents)
@@ -420,6 +446,9 @@ TEST(FormLoader, ChecksTheFieldsAgainstTheComponents)
          4, "the field Button1 of TLoaderForm cannot hold a TLabel"},
         {"field without a component", "object F: TLoaderForm\n  object Label1: TLabel\n  end\nend\n", 1,
          "the field Button1 of TLoaderForm has no component"},
+        {"component without a field", "object F: TLoaderForm\n  object Label1: TLabel\n  end\n  object Label9: TLabel\n"
+                                      "  end\nend\n",
+         4, "TLoaderForm has no field for the component Label9"},
     };
     for (const FaultCase& fault : faults)
         expectFault(loaderFormClass(), fault);
@@ -450,7 +479,7 @@ TEST(FormLoader, NamesTheLineOfEveryFaultInTheText)
         {"dotted component name", "object F.G: TBareForm\nend\n", 1, "a component name expected"},
     };
     for (const FaultCase& fault : faults)
-        expectFault(bareFormClass(), fault);
+        expectFault(bareFormClass(fault.description), fault);
 }
 
 TEST(FormLoader, RefusesNestingBeyondItsLimit)
@@ -461,7 +490,7 @@ TEST(FormLoader, RefusesNestingBeyondItsLimit)
     for (int i = 0; i <= MaxFormNesting; ++i)
         text += "end\n";
     const FaultCase fault = {"deep nesting", text.c_str(), MaxFormNesting + 1, "nested too deeply"};
-    expectFault(bareFormClass(), fault);
+    expectFault(bareFormClass(text), fault);
 }
 
 // Every cut of a whole description is either a description or an EReadError: no cut reads past
