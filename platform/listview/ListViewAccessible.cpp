@@ -30,11 +30,50 @@ QRect toGlobal(const QWidget* widget, const QRect& rect)
     return rect.isEmpty() ? QRect() : QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
 }
 
-// Whether row is one of the rows that childRows() gives: rows of them from first on.
-bool isAmongRows(int row, std::pair<int, int> rows)
-{
-    return row >= rows.first && qint64(row) < qint64(rows.first) + rows.second;
-}
+// What ListViewAccessible::cellAt() answers where there is no cell: Qt's bridge dereferences the
+// answer and its table cell interface without a test. A cell at (-1, -1) that spans nothing.
+class NoCell final : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    explicit NoCell(const ListViewAccessible* table) : m_table(table) {}
+
+    // QAccessibleInterface
+    bool isValid() const override { return m_table->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_table->window(); }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return const_cast<ListViewAccessible*>(m_table); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text) const override { return {}; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = true;
+        state.offscreen = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+    }
+
+    // QAccessibleTableCellInterface
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return -1; }
+    int rowIndex() const override { return -1; }
+    int columnExtent() const override { return 0; }
+    int rowExtent() const override { return 0; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+private:
+    const ListViewAccessible* m_table;
+};
 
 } // namespace
 
@@ -45,6 +84,8 @@ ListViewAccessible::ListViewAccessible(ListViewControl* control) : QAccessibleWi
 ListViewAccessible::~ListViewAccessible()
 {
     dropAllCells();
+    if (m_noCell)
+        QAccessible::deleteAccessibleInterface(m_noCell);
 }
 
 void ListViewAccessible::installFactory()
@@ -129,6 +170,25 @@ QAccessibleInterface* ListViewAccessible::headerCell(int column) const
     return cachedCell(-1, column);
 }
 
+QList<QAccessibleInterface*> ListViewAccessible::cachedCells() const
+{
+    QList<QAccessibleInterface*> cells;
+    for (const CachedCell& cell : m_cells) {
+        if (QAccessibleInterface* iface = QAccessible::accessibleInterface(cell.id))
+            cells.append(iface);
+    }
+    return cells;
+}
+
+QAccessibleInterface* ListViewAccessible::noCell() const
+{
+    if (QAccessibleInterface* cell = QAccessible::accessibleInterface(m_noCell))
+        return cell;
+    auto* cell = new NoCell(this);
+    m_noCell = QAccessible::registerAccessibleInterface(cell);
+    return cell;
+}
+
 QAccessible::Role ListViewAccessible::role() const
 {
     const ListViewControl* c = control();
@@ -157,16 +217,39 @@ std::pair<int, int> ListViewAccessible::childRows() const
     return {first, std::max(0, end - first)};
 }
 
+qint64 ListViewAccessible::cellsEnd() const
+{
+    return qint64(rowCount()) * columnCount();
+}
+
+int ListViewAccessible::tailStart() const
+{
+    const qint64 cells = cellsEnd();
+    return cells + headerCount() <= INT_MAX ? static_cast<int>(cells) : -1;
+}
+
+int ListViewAccessible::cellIndex(int row, int column) const
+{
+    const int columns = columnCount();
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columns)
+        return -1;
+    const qint64 index = qint64(row) * columns + column;
+    return index <= INT_MAX ? static_cast<int>(index) : -1;
+}
+
 int ListViewAccessible::childCount() const
 {
     const ListViewControl* c = control();
     if (!c)
         return 0;
     followView();
-    const qint64 cells = qint64(childRows().second) * columnCount();
-    const qint64 outOfView = static_cast<qint64>(cellsOutOfView().size());
-    // The rows in view are few, but the sum is taken wide anyway: childCount() must never wrap.
-    return static_cast<int>(std::min<qint64>(INT_MAX, headerCount() + cells + outOfView + (c->editor() ? 1 : 0)));
+    const qint64 cells = cellsEnd();
+    const qint64 all = cells + (tailStart() >= 0 ? headerCount() + (c->editor() ? 1 : 0) : 0);
+    if (all <= kMaxCachedCells)
+        return static_cast<int>(all);
+    const auto [first, rows] = childRows();
+    const qint64 throughView = std::min(cells, (qint64(first) + rows) * columnCount());
+    return throughView <= kMaxCachedCells ? static_cast<int>(throughView) : 0;
 }
 
 QAccessibleInterface* ListViewAccessible::child(int index) const
@@ -175,22 +258,18 @@ QAccessibleInterface* ListViewAccessible::child(int index) const
     if (!c || index < 0)
         return nullptr;
     followView();
-    const int headers = headerCount();
-    if (index < headers)
-        return headerCell(index);
-    qint64 rel = qint64(index) - headers;
-    const auto [first, rows] = childRows();
-    const int columns = columnCount();
-    const qint64 cells = qint64(rows) * columns;
-    if (rel < cells)
-        return cachedCell(static_cast<int>(first + rel / columns), static_cast<int>(rel % columns));
-    rel -= cells;
-    const std::vector<quint64> outOfView = cellsOutOfView();
-    if (rel < qint64(outOfView.size())) {
-        const quint64 key = outOfView[static_cast<size_t>(rel)];
-        return cachedCell(rowOfKey(key), columnOfKey(key));
+    if (index < cellsEnd()) {
+        const int columns = columnCount();
+        return cachedCell(index / columns, index % columns);
     }
-    if (rel == qint64(outOfView.size()) && c->editor())
+    const int tail = tailStart();
+    if (tail < 0)
+        return nullptr;
+    const qint64 rel = qint64(index) - tail;
+    const int headers = headerCount();
+    if (rel < headers)
+        return headerCell(static_cast<int>(rel));
+    if (rel == headers && c->editor())
         return QAccessible::queryAccessibleInterface(c->editor());
     return nullptr;
 }
@@ -210,25 +289,18 @@ int ListViewAccessible::indexOfChild(const QAccessibleInterface* child) const
     const int column = cell ? cell->columnIndex() : -1;
     followView();
     const int headers = headerCount();
-    const auto [first, rows] = childRows();
-    const int columns = columnCount();
-    const qint64 cells = qint64(rows) * columns;
+    const int tail = tailStart();
     if (isEditor)
-        return static_cast<int>(std::min<qint64>(INT_MAX, headers + cells + qint64(cellsOutOfView().size())));
+        return tail >= 0 ? tail + headers : -1;
     if (!cell)
         return -1;
     if (isHeader)
-        return column < headers ? column : -1;
+        return column < headers && tail >= 0 ? tail + column : -1;
     // Still the cell registered for its place (compared by address only: it may have gone).
     const auto found = m_cells.constFind(cellKey(row, column));
     if (found == m_cells.cend() || QAccessible::accessibleInterface(found->id) != child)
         return -1;
-    if (isInView(row))
-        return static_cast<int>(headers + qint64(row - first) * columns + column);
-    // Out of view: after the cells in view.
-    const std::vector<quint64> outOfView = cellsOutOfView();
-    const auto place = std::lower_bound(outOfView.begin(), outOfView.end(), found.key());
-    return static_cast<int>(headers + cells + (place - outOfView.begin()));
+    return cellIndex(row, column);
 }
 
 QAccessibleInterface* ListViewAccessible::childAt(int x, int y) const
@@ -249,10 +321,7 @@ QAccessibleInterface* ListViewAccessible::childAt(int x, int y) const
         if (headerViewport->rect().contains(headerViewport->mapFromGlobal(global)))
             return headerCell(c->columnAt(pos.x()));
     }
-    const int row = c->rowAt(pos);
-    if (row < 0)
-        return nullptr;
-    return cellAt(row, c->columnAt(pos.x()));
+    return liveCell(c->rowAt(pos), c->columnAt(pos.x()));
 }
 
 QAccessibleInterface* ListViewAccessible::focusChild() const
@@ -264,7 +333,7 @@ QAccessibleInterface* ListViewAccessible::focusChild() const
         return QAccessible::queryAccessibleInterface(editor);
     if (!c->hasFocus())
         return nullptr;
-    if (QAccessibleInterface* cell = cellAt(c->currentRow(), 0))
+    if (QAccessibleInterface* cell = liveCell(c->currentRow(), 0))
         return cell;
     return QAccessible::queryAccessibleInterface(widget());
 }
@@ -278,13 +347,20 @@ void* ListViewAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QAccessibleInterface* ListViewAccessible::cellAt(int row, int column) const
 {
-    if (!control() || column < 0 || column >= columnCount())
-        return nullptr;
+    if (QAccessibleInterface* cell = liveCell(row, column))
+        return cell;
     // Qt's bridge finds a column's header (GetColumnHeader) through the cell at row 0: an empty
     // list answers with the header itself, so that clients still find its columns' headers.
-    if (row == 0 && rowCount() == 0)
-        return headerCell(column);
-    if (row < 0 || row >= rowCount())
+    if (row == 0 && rowCount() == 0) {
+        if (QAccessibleInterface* header = headerCell(column))
+            return header;
+    }
+    return noCell();
+}
+
+QAccessibleInterface* ListViewAccessible::liveCell(int row, int column) const
+{
+    if (!control() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return nullptr;
     return cachedCell(row, column);
 }
@@ -400,11 +476,6 @@ int ListViewAccessible::columnOfKey(quint64 key)
     return static_cast<int>(quint32(key));
 }
 
-bool ListViewAccessible::isInView(int row) const
-{
-    return isAmongRows(row, childRows());
-}
-
 void ListViewAccessible::followView() const
 {
     const ListViewControl* c = control();
@@ -425,23 +496,6 @@ void ListViewAccessible::followView() const
     dropCells([&](int row, int column) {
         return row >= 0 && !isFocusCell(row, column) && !(within(row, before) && within(row, inView));
     });
-}
-
-std::vector<quint64> ListViewAccessible::cellsOutOfView() const
-{
-    std::vector<quint64> keys;
-    const int rows = rowCount();
-    const int columns = columnCount();
-    // The rows in view once, not for every registered cell: the control works them out anew.
-    const std::pair<int, int> inView = childRows();
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-        const int row = rowOfKey(it.key());
-        // Cells past a count that dropped a moment ago are gone for clients already.
-        if (row >= 0 && row < rows && columnOfKey(it.key()) < columns && !isAmongRows(row, inView))
-            keys.push_back(it.key());
-    }
-    std::sort(keys.begin(), keys.end());
-    return keys;
 }
 
 QAccessibleInterface* ListViewAccessible::cachedCell(int row, int column) const

@@ -16,14 +16,24 @@ class ListViewControl;
 // cell's text is the control's cell(), so an owner-data list builds only the rows a client reads,
 // and rowCount() stays O(1) at 2^31 - 1 rows.
 //
-// Children, in this order: the header cells (report style), the cells of the rows in view, the
-// registered cells of rows out of view (by row, then column), and the caption editor while it is
-// open. All rows times all columns would overflow int at 2^31 - 1 rows, and the AT-SPI bridge
-// answers GetChildren by walking every child, which would build every row; any row stays reachable
-// through cellAt(), and the bridge marks tables as managing their descendants, so clients do not
-// expect every cell among the children. Every live cell has a child index that maps back to it:
-// Qt 6.4's AT-SPI bridge offers no TableCell interface, so a screen reader learns a cell's row and
-// column from the table's GetRowAtIndex / GetColumnAtIndex over that index.
+// Child indexes follow the arithmetic of Qt 6.4's AT-SPI bridge, which has no TableCell interface:
+// it answers GetRowAtIndex / GetColumnAtIndex through child(index), but GetRowColumnExtentsAtIndex
+// through cellAt(index / columns, index % columns). So the cell (row, column) is child
+// row * columns + column, and every index names the same cell both ways. The header cells and the
+// open caption editor come after the last cell (on an empty list the headers are children 0 ..
+// columns - 1). Indexes are ints: the cells past index 2147483647 (from row 536870912 on with four
+// columns) have none (indexOfChild() is -1), though cellAt() still reaches them, and where the
+// cells leave no room after them, neither have the header cells and the editor.
+//
+// childCount() is what a client that walks every child may walk: the bridge answers GetChildren by
+// walking them, and screen readers walk a table's children for a review of the screen, so a count
+// of all rows times all columns would build every row. It counts every child while they are few
+// (kMaxCachedCells), else the cells up to the last row in view while those are few, else none;
+// every index below it returns a child, and child() answers every other index too.
+//
+// cellAt() never returns nullptr: the bridge dereferences what it returns for any row and column a
+// client's arguments make. Where there is no cell, it returns the table's one placeholder, a cell
+// at row and column -1 that spans nothing, is never selected and has no header.
 //
 // Cells are made on demand and registered with QAccessible, at most kMaxCachedCells at a time: the
 // least recently asked for is deleted when one more is needed, so reading a long list leaves no
@@ -64,6 +74,10 @@ public:
     QAccessibleInterface* headerCell(int column) const;
     // How many cells are registered now; for tests of the bound.
     int cachedCellCount() const { return static_cast<int>(m_cells.size()); }
+    // The cells registered now, headers among them; for tests that check every live cell.
+    QList<QAccessibleInterface*> cachedCells() const;
+    // What cellAt() returns where there is no cell.
+    QAccessibleInterface* noCell() const;
 
     // QAccessibleInterface
     QAccessible::Role role() const override;
@@ -106,12 +120,17 @@ private:
     static int rowOfKey(quint64 key);
     static int columnOfKey(quint64 key);
     QAccessibleInterface* cachedCell(int row, int column) const;
-    bool isInView(int row) const;
+    // The cell (row, column) while there is one, else nullptr.
+    QAccessibleInterface* liveCell(int row, int column) const;
+    // Rows times columns: the indexes below it are the cells'.
+    qint64 cellsEnd() const;
+    // The header cells' first index, the editor's after them; -1 where an int has no room for them.
+    int tailStart() const;
+    // The child index of the cell (row, column), or -1.
+    int cellIndex(int row, int column) const;
     // Deletes the cells whose being in view changed since the rows in view last did (see the class
     // comment). O(1) while they stay the same, which is every call but the first after a scroll.
     void followView() const;
-    // The registered cells out of view, by row and then column: the children after those in view.
-    std::vector<quint64> cellsOutOfView() const;
     // Deletes the registered cells that match; all of them without a predicate.
     template <class Predicate>
     void dropCells(Predicate matches) const;
@@ -133,6 +152,8 @@ private:
     // The rows whose caption cells were last announced as focused: the latest and the one before.
     int m_focusedRow = -1;
     int m_previousFocusedRow = -1;
+    // The placeholder's registration; 0 until first needed.
+    mutable QAccessible::Id m_noCell = 0;
 };
 
 // One cell of the control, or (row -1) one header section. Made only by ListViewAccessible, which

@@ -1,142 +1,6 @@
 // The real form as an accessibility client reads it: through QAccessible's interfaces only, with
 // accessibility switched on and every event the widgets send recorded.
-#include "MainFormFixture.h"
-
-#include "ListViewAccessible.h"
-
-#include <QAccessible>
-#include <QCheckBox>
-#include <QPushButton>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
-
-#include <climits>
-#include <cmath>
-#include <functional>
-#include <limits>
-
-namespace {
-
-struct RecordedEvent {
-    QAccessible::Event type;
-    QObject* object;
-    int row = -1; // a cell's place, when the event names a cell
-    int column = -1;
-    QAccessibleTableModelChangeEvent::ModelChangeType change = QAccessibleTableModelChangeEvent::DataChanged;
-    int firstRow = -1;
-    int lastRow = -1;
-    QAccessible::Id cellId = 0; // the cell's, to find it again while it lives
-};
-
-std::vector<RecordedEvent> recordedEvents;
-
-void recordEvent(QAccessibleEvent* event)
-{
-    RecordedEvent record{event->type(), event->object()};
-    if (event->type() == QAccessible::TableModelChanged) {
-        const auto* change = static_cast<QAccessibleTableModelChangeEvent*>(event);
-        record.change = change->modelChangeType();
-        record.firstRow = change->firstRow();
-        record.lastRow = change->lastRow();
-    } else if (QAccessibleInterface* iface = event->accessibleInterface()) {
-        if (QAccessibleTableCellInterface* cell = iface->tableCellInterface()) {
-            record.row = cell->rowIndex();
-            record.column = cell->columnIndex();
-            record.object = cell->table()->object();
-            record.cellId = QAccessible::uniqueId(iface);
-        }
-    }
-    recordedEvents.push_back(record);
-}
-
-} // namespace
-
-class Accessibility : public MainFormTest {
-protected:
-    // QAccessible::isActive() asks the platform, which the offscreen one never switches on by
-    // itself: a test does it as an accessibility client's arrival would.
-    static void setClientActive(bool active)
-    {
-        QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-        ASSERT_NE(platform, nullptr);
-        platform->setActive(active);
-    }
-
-    void SetUp() override
-    {
-        setClientActive(true);
-        ASSERT_TRUE(QAccessible::isActive());
-        m_previousHandler = QAccessible::installUpdateHandler(&recordEvent);
-        MainFormTest::SetUp();
-        recordedEvents.clear();
-    }
-
-    void TearDown() override
-    {
-        MainFormTest::TearDown();
-        QAccessible::installUpdateHandler(m_previousHandler);
-        setClientActive(false);
-        recordedEvents.clear();
-    }
-
-    static QAccessibleInterface* of(QObject* object)
-    {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-        EXPECT_NE(iface, nullptr);
-        return iface;
-    }
-
-    static QAccessibleTableInterface* tableOf(ListViewControl* control)
-    {
-        QAccessibleTableInterface* table = of(control)->tableInterface();
-        EXPECT_NE(table, nullptr);
-        return table;
-    }
-
-    // The texts of one row, read cell by cell through the table.
-    static QStringList rowThroughTable(ListViewControl* control, int row)
-    {
-        QAccessibleTableInterface* table = tableOf(control);
-        QStringList texts;
-        for (int column = 0; column < table->columnCount(); ++column) {
-            QAccessibleInterface* cell = table->cellAt(row, column);
-            texts.append(cell ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>"));
-        }
-        return texts;
-    }
-
-    // Counts and records the rows the right list builds; restored when the test ends.
-    void countOwnerData()
-    {
-        m_onData = form->ListView2->OnData;
-        form->ListView2->OnData = [this](TObject* Sender, TListItem* Item) {
-            builtRows.push_back(Item->Index());
-            m_onData(Sender, Item);
-        };
-    }
-    void stopCountingOwnerData()
-    {
-        if (m_onData)
-            form->ListView2->OnData = m_onData;
-    }
-
-    std::vector<RecordedEvent> eventsFor(QObject* object, QAccessible::Event type) const
-    {
-        std::vector<RecordedEvent> found;
-        for (const RecordedEvent& event : recordedEvents) {
-            if (event.object == object && event.type == type)
-                found.push_back(event);
-        }
-        return found;
-    }
-
-    std::vector<int> builtRows;
-
-private:
-    QAccessible::UpdateHandler m_previousHandler = nullptr;
-    TListView::TDataEvent m_onData;
-};
+#include "AccessibilityFixture.h"
 
 TEST_F(Accessibility, LeftListAfterPopulateIsATableOfItsRows)
 {
@@ -152,7 +16,7 @@ TEST_F(Accessibility, LeftListAfterPopulateIsATableOfItsRows)
     const QStringList captions{"test", "test2", "test3", "test4"};
     for (int column = 0; column < 4; ++column) {
         EXPECT_EQ(table->columnDescription(column), captions[column]);
-        QAccessibleInterface* header = list->child(column);
+        QAccessibleInterface* header = headerOf(left(), column);
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->role(), QAccessible::ColumnHeader);
         EXPECT_EQ(header->text(QAccessible::Name), captions[column]);
@@ -176,9 +40,14 @@ TEST_F(Accessibility, LeftListAfterPopulateIsATableOfItsRows)
     EXPECT_TRUE(last->rect().isEmpty()) << "row 9999 is out of view";
     EXPECT_TRUE(last->state().offscreen);
     EXPECT_FALSE(first->state().offscreen);
-    EXPECT_EQ(table->cellAt(10000, 0), nullptr);
-    EXPECT_EQ(table->cellAt(0, 4), nullptr);
-    EXPECT_EQ(table->cellAt(-1, 0), nullptr);
+    QAccessibleInterface* none = noCellOf(left());
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(table->cellAt(10000, 0), none);
+    EXPECT_EQ(table->cellAt(0, 4), none);
+    EXPECT_EQ(table->cellAt(-1, 0), none);
+    EXPECT_EQ(none->tableCellInterface()->rowIndex(), -1);
+    EXPECT_EQ(none->tableCellInterface()->columnIndex(), -1);
+    EXPECT_EQ(list->indexOfChild(none), -1);
     EXPECT_EQ(table->cellAt(0, 0), first) << "asked again, the same cell";
 }
 
@@ -235,68 +104,75 @@ TEST_F(Accessibility, AClickSelectsAndFocusesTheRowAndAnnouncesIt)
     EXPECT_FALSE(table->selectRow(10000));
 }
 
-TEST_F(Accessibility, ChildrenAreTheHeaderTheRowsInViewAndTheOpenEditor)
+// Qt's bridge maps an index to a row and a column two ways: through child(index), and through
+// cellAt(index / columns, index % columns). Cell (row, column) is child row * columns + column.
+TEST_F(Accessibility, ChildIndexesAreRowTimesColumnsPlusColumnThenTheHeaderAndTheEditor)
 {
-    populate("10000");
-    QApplication::processEvents();
     QAccessibleInterface* list = of(left());
-    const auto [first, end] = left()->visibleRows();
-    ASSERT_EQ(first, 0);
-    ASSERT_GT(end, 5);
-    const int count = list->childCount();
-    EXPECT_EQ(count, 4 + (end - first) * 4);
-    for (int index = 0; index < count; ++index) {
-        QAccessibleInterface* child = list->child(index);
-        ASSERT_NE(child, nullptr) << index;
-        EXPECT_EQ(list->indexOfChild(child), index);
-        EXPECT_EQ(child->parent(), list);
-        if (index >= 4) {
-            EXPECT_EQ(child->tableCellInterface()->rowIndex(), first + (index - 4) / 4);
-            EXPECT_EQ(child->tableCellInterface()->columnIndex(), (index - 4) % 4);
+    struct Case {
+        const char* rows;
+        int childCount; // with the view at the top, no editor
+    };
+    for (const Case& c : {Case{"10", 4 * 10 + 4}, Case{"10000", -1}}) {
+        SCOPED_TRACE(c.rows);
+        populate(c.rows);
+        QApplication::processEvents();
+        const int rows = left()->itemCount();
+        const auto [firstInView, endInView] = left()->visibleRows();
+        ASSERT_EQ(firstInView, 0);
+        const int count = list->childCount();
+        // Few enough children: all of them; else those up to the last row in view.
+        EXPECT_EQ(count, c.childCount >= 0 ? c.childCount : 4 * endInView);
+        for (int index = 0; index < count; ++index) {
+            QAccessibleInterface* child = list->child(index);
+            ASSERT_NE(child, nullptr) << index;
+            EXPECT_EQ(list->indexOfChild(child), index);
+            EXPECT_EQ(child->parent(), list);
         }
-    }
-    EXPECT_EQ(list->child(count), nullptr);
-    EXPECT_EQ(list->child(-1), nullptr);
+        for (int index : {0, 5, 4 * rows - 1}) {
+            QAccessibleInterface* cell = list->child(index);
+            ASSERT_NE(cell, nullptr) << index;
+            EXPECT_EQ(cell->tableCellInterface()->rowIndex(), index / 4);
+            EXPECT_EQ(cell->tableCellInterface()->columnIndex(), index % 4);
+            EXPECT_EQ(tableOf(left())->cellAt(index / 4, index % 4), cell);
+        }
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(list->child(4 * rows + column), headerOf(left(), column));
+            EXPECT_EQ(list->indexOfChild(headerOf(left(), column)), 4 * rows + column);
+        }
+        EXPECT_EQ(list->child(4 * rows + 4), nullptr) << "no editor open";
+        EXPECT_EQ(list->child(-1), nullptr);
 
-    // A cell out of view that a client holds is a child after those in view, and maps back to it.
-    QAccessibleInterface* far = tableOf(left())->cellAt(9999, 2);
-    EXPECT_EQ(list->childCount(), count + 1);
-    EXPECT_EQ(list->indexOfChild(far), count);
-    EXPECT_EQ(list->child(count), far);
-    const QAccessible::Id farId = QAccessible::uniqueId(far);
+        left()->editRow(2);
+        ASSERT_NE(left()->editor(), nullptr);
+        QAccessibleInterface* editor = list->child(4 * rows + 4);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->object(), left()->editor());
+        EXPECT_EQ(list->indexOfChild(editor), 4 * rows + 4);
+        EXPECT_EQ(list->childCount(), c.childCount >= 0 ? c.childCount + 1 : count);
+        EXPECT_EQ(list->focusChild(), editor);
+        QTest::keyClick(left()->editor(), Qt::Key_Escape);
+        EXPECT_EQ(left()->editor(), nullptr);
+    }
 
     // The point of a cell finds that cell.
     const QRect cell = left()->cellRect(2, 1);
     const QPoint global = left()->viewport()->mapToGlobal(cell.center());
     EXPECT_EQ(list->childAt(global.x(), global.y()), tableOf(left())->cellAt(2, 1));
 
-    // Scrolled to the end, the children follow the rows in view; the cells that came into view or
-    // left it are new ones (a client's cached states of the old ones would be stale).
+    // Scrolled to the end, the cells that came into view or left it are new ones (a client's cached
+    // states of the old ones would be stale); far from the start, a walk of the children finds none.
+    QAccessibleInterface* far = tableOf(left())->cellAt(9999, 2);
+    const QAccessible::Id farId = QAccessible::uniqueId(far);
     QAccessibleInterface* top = tableOf(left())->cellAt(0, 1);
     const QAccessible::Id topId = QAccessible::uniqueId(top);
     left()->scrollToRow(9999);
     // A client's first question after the scroll may be about the cell that has to go.
     EXPECT_EQ(list->indexOfChild(top), -1);
-    const auto [scrolledFirst, scrolledEnd] = left()->visibleRows();
-    EXPECT_EQ(list->child(4)->tableCellInterface()->rowIndex(), scrolledFirst);
     EXPECT_EQ(QAccessible::accessibleInterface(farId), nullptr);
     EXPECT_EQ(QAccessible::accessibleInterface(topId), nullptr);
-    EXPECT_EQ(list->childCount(), 4 + 4 * (scrolledEnd - scrolledFirst)) << "no cell out of view is left";
-    EXPECT_EQ(list->indexOfChild(tableOf(left())->cellAt(9999, 0)), 4 + (9999 - scrolledFirst) * 4);
-    EXPECT_EQ(scrolledEnd, 10000);
-
-    left()->editRow(9998);
-    ASSERT_NE(left()->editor(), nullptr);
-    EXPECT_EQ(list->childCount(), 4 + 4 * (scrolledEnd - scrolledFirst) + 1);
-    QAccessibleInterface* editor = list->child(list->childCount() - 1);
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->object(), left()->editor());
-    EXPECT_EQ(editor->text(QAccessible::Value), "9998");
-    EXPECT_EQ(list->indexOfChild(editor), list->childCount() - 1);
-    EXPECT_EQ(list->focusChild(), editor);
-    QTest::keyClick(left()->editor(), Qt::Key_Escape);
-    EXPECT_EQ(left()->editor(), nullptr);
-    EXPECT_EQ(list->childCount(), 4 + 4 * (scrolledEnd - scrolledFirst));
+    EXPECT_EQ(list->childCount(), 0);
+    EXPECT_EQ(list->indexOfChild(tableOf(left())->cellAt(9999, 0)), 4 * 9999);
 }
 
 TEST_F(Accessibility, ListStyleIsAListOfCaptions)
@@ -308,12 +184,12 @@ TEST_F(Accessibility, ListStyleIsAListOfCaptions)
     QAccessibleTableInterface* table = list->tableInterface();
     EXPECT_EQ(table->columnCount(), 1);
     EXPECT_EQ(table->rowCount(), 100);
-    const auto [first, end] = left()->visibleRows();
-    EXPECT_EQ(list->childCount(), end - first) << "no header cells, one cell per row";
+    EXPECT_EQ(list->childCount(), 100) << "no header cells, one cell per row";
     QAccessibleInterface* cell = list->child(0);
     EXPECT_EQ(cell->role(), QAccessible::ListItem);
     EXPECT_EQ(cell->text(QAccessible::Name), "0");
-    EXPECT_EQ(table->cellAt(0, 1), nullptr);
+    EXPECT_EQ(list->child(42)->text(QAccessible::Name), "42");
+    EXPECT_EQ(table->cellAt(0, 1), noCellOf(left()));
     EXPECT_TRUE(cell->tableCellInterface()->columnHeaderCells().isEmpty());
 }
 
@@ -329,7 +205,8 @@ TEST_F(Accessibility, OwnerDataAtTheLargestCountBuildsOnlyTheRowsAskedFor)
     EXPECT_EQ(table->rowCount(), INT_MAX);
     const int children = list->childCount();
     const auto [first, end] = right()->visibleRows();
-    EXPECT_EQ(children, 4 + (end - first) * 4);
+    ASSERT_EQ(first, 0);
+    EXPECT_EQ(children, end * 4) << "the cells up to the last row in view";
     EXPECT_TRUE(builtRows.empty()) << "counting rows and children builds none";
 
     QAccessibleInterface* last = table->cellAt(INT_MAX - 1, 0);
@@ -372,7 +249,7 @@ TEST_F(Accessibility, CellsAreMadeOnDemandAndTheirNumberStaysBounded)
     QApplication::processEvents();
     EXPECT_EQ(accessible->cachedCellCount(), 0);
     EXPECT_EQ(table->rowCount(), 10);
-    EXPECT_EQ(table->cellAt(10, 0), nullptr);
+    EXPECT_EQ(table->cellAt(10, 0), noCellOf(right()));
 }
 
 TEST_F(Accessibility, CountChangesAreAnnouncedOncePerBurst)
@@ -648,11 +525,15 @@ TEST_F(Accessibility, EveryMoveTellsTheFocusedCellsRowHoweverFarItGoes)
         ASSERT_EQ(focus.size(), 1u);
         QAccessibleInterface* cell = QAccessible::accessibleInterface(focus[0].cellId);
         ASSERT_NE(cell, nullptr) << "the focused cell lives";
+        // An int holds the indexes of the first 536870912 rows' cells only.
         const int index = list->indexOfChild(cell);
-        ASSERT_GE(index, 0);
-        QAccessibleInterface* child = list->child(index);
-        ASSERT_EQ(child, cell);
-        EXPECT_EQ(child->tableCellInterface()->rowIndex(), row);
+        if (row < 536870912) {
+            ASSERT_EQ(index, row * 4);
+            ASSERT_EQ(list->child(index), cell);
+        } else {
+            EXPECT_EQ(index, -1);
+        }
+        EXPECT_EQ(cell->tableCellInterface()->rowIndex(), row);
         EXPECT_EQ(list->focusChild(), cell);
         QStringList texts;
         for (int column = 0; column < table->columnCount(); ++column) {
@@ -778,8 +659,8 @@ TEST_F(Accessibility, TheEmptyListStillGivesItsColumnHeaders)
         EXPECT_EQ(header->text(QAccessible::Name), captions[column]);
         EXPECT_FALSE(header->tableCellInterface()->isSelected());
     }
-    EXPECT_EQ(table->cellAt(1, 0), nullptr);
-    EXPECT_EQ(table->cellAt(0, 4), nullptr);
+    EXPECT_EQ(table->cellAt(1, 0), noCellOf(left()));
+    EXPECT_EQ(table->cellAt(0, 4), noCellOf(left()));
     populate("3");
     EXPECT_EQ(table->cellAt(0, 1)->role(), QAccessible::Cell) << "with rows, row 0 is a row again";
 }

@@ -103,8 +103,8 @@ def poll(what, timeout=TIMEOUT_S):
 
 
 def descendants(accessible, depth=0):
-    """Every object below accessible, depth first. Tables list only their header and the cells of
-    the rows in view, so this stays small."""
+    """Every object below accessible, depth first. A table lists its cells up to the last row in view
+    only while they are few, so this stays small."""
     for i in range(accessible.childCount):
         child = accessible.getChildAtIndex(i)
         if child is None:
@@ -156,6 +156,45 @@ def check_cell_places(screen, owner_data, pyatspi):
             failures.append(f"after End, cell ({row}, {column}) maps to {place}")
     if not failures:
         print("cells map to their rows and columns through their index, before and after a far jump")
+    return failures
+
+
+def check_table_calls_at_any_arguments(tables, app_process):
+    """The table calls whose arguments Qt's bridge turns into a cell without a test, with arguments
+    around the counts, and the extents of every index it maps to a cell the same way as its row and
+    column at that index. The program must live through all of them."""
+    failures = []
+    for name, table in tables.items():
+        t = table.queryTable()
+        rows, columns = t.nRows, t.nColumns
+        edge = [-1, 0, 1, rows - 1, rows, rows + 1, 10000, 20000, 2147483647]
+        for row in edge:
+            for column in [-1, 0, columns - 1, columns, 2147483647]:
+                try:
+                    t.getRowExtentAt(row, column)
+                    t.getColumnExtentAt(row, column)
+                    t.isSelected(row, column)
+                    t.getRowHeader(row)
+                    t.getColumnHeader(column)
+                except Exception:  # an error reply is an answer; only the program's end is a fault
+                    pass
+        for index in [-1, 0, 1, 40, 48, rows * columns - 1, rows * columns, rows * columns + columns, 2147483647]:
+            index = min(index, 2147483647)
+            try:
+                extents = t.getRowColumnExtentsAtIndex(index)
+            except Exception:
+                extents = None
+            if app_process.poll() is not None:
+                return failures + [f"the program ended at GetRowColumnExtentsAtIndex({index}) on '{name}'"]
+            child = table.getChildAtIndex(index) if 0 <= index else None
+            if child is not None and child.getRoleName() in ("table cell", "list item"):
+                place = (t.getRowAtIndex(index), t.getColumnAtIndex(index))
+                if extents is None or not extents[0] or (extents[1], extents[2]) != place:
+                    failures.append(f"index {index} of '{name}': row and column {place}, extents {extents}")
+        if app_process.poll() is not None:
+            return failures + [f"the program ended during the calls on '{name}'"]
+    if not failures:
+        print("table calls at any arguments answer, and every cell's index maps one way")
     return failures
 
 
@@ -263,6 +302,7 @@ def main(program):
                 if last.name != "9999":
                     failures.append(f"the last row's caption is '{last.name}'")
 
+        failures += check_table_calls_at_any_arguments(tables, app_process)
         if "OwnerData" in tables:
             failures += check_cell_places(screen, tables["OwnerData"], pyatspi)
 

@@ -1,0 +1,266 @@
+// The list view's accessible table and cells as an accessibility client drives them: random calls
+// with random arguments between random changes of the count, the view style, the rows in view, the
+// current row and the editor, on a stored or an owner-data list. Whatever the calls, cellAt() never
+// answers nullptr, every index that names a cell names the same cell through child() and through
+// cellAt(index / columns, index % columns), every index below childCount() names a child, and an
+// event never names a cell that has gone. Runs on Qt's offscreen platform with one QApplication.
+
+#include "FuzzCheck.h"
+
+#include <QWidget> // before ListView.h: Controls.h holds a QPointer<QWidget>, which needs the whole class
+
+#include "ListItems.h"
+#include "ListView.h"
+#include "ListViewAccessible.h"
+#include "ListViewControl.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Fontconfig keeps what it loads for the first font until the process ends, unreachable.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool empty() const { return m_pos >= m_size; }
+    uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    int32_t int32()
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value = value << 8 | byte();
+        return static_cast<int32_t>(value);
+    }
+    // A number near one that matters here: the edges of count, and of int.
+    int near(qint64 count)
+    {
+        auto clamp = [](qint64 v) { return static_cast<int>(std::clamp<qint64>(v, INT_MIN, INT_MAX)); };
+        switch (byte() % 10) {
+        case 0: return -1;
+        case 1: return 0;
+        case 2: return 1;
+        case 3: return clamp(count - 1);
+        case 4: return clamp(count);
+        case 5: return clamp(count + 1);
+        case 6: return INT_MAX;
+        case 7: return INT_MIN;
+        case 8: return count > 0 ? static_cast<int>(static_cast<uint32_t>(int32()) % static_cast<uint64_t>(count)) : 0;
+        default: return int32();
+        }
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+// The events the list sends, checked as they come: a cell an event names lives and is valid.
+void checkEvent(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (!iface || !iface->tableCellInterface())
+        return;
+    FUZZ_CHECK(iface->isValid());
+    FUZZ_CHECK(iface->tableCellInterface()->rowIndex() >= 0 || iface->role() == QAccessible::ColumnHeader);
+}
+
+void pressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+std::unique_ptr<TListView> makeList(bool ownerData)
+{
+    auto list = std::make_unique<TListView>(nullptr);
+    list->SetBounds(0, 0, 241, 273);
+    list->SetOwnerData(ownerData);
+    list->SetViewStyle(vsReport);
+    for (const char* caption : {"test", "test2", "test3", "test4"}) {
+        TListColumn* column = list->Columns()->Add();
+        column->SetCaption(caption);
+        column->SetWidth(50);
+    }
+    if (ownerData) {
+        list->OnData = [](TObject*, TListItem* item) {
+            item->SetCaption(std::to_string(item->Index()));
+            item->SubItems()->Add("a");
+            item->SubItems()->Add("b");
+            item->SubItems()->Add("c");
+        };
+    }
+    return list;
+}
+
+void setCount(TListView* list, int count)
+{
+    if (list->OwnerData()) {
+        list->Items()->SetCount(std::max(count, 0));
+        return;
+    }
+    // Stored rows are made one by one: few of them.
+    list->Items()->Clear();
+    const int rows = static_cast<int>(static_cast<unsigned>(count) % 300);
+    for (int row = 0; row < rows; ++row)
+        list->Items()->Add()->SetCaption(std::to_string(row));
+}
+
+// What every index and cell must answer, checked after each call.
+void checkIndex(QAccessibleInterface* iface, int index)
+{
+    QAccessibleTableInterface* table = iface->tableInterface();
+    const int columns = table->columnCount();
+    QAccessibleInterface* child = iface->child(index);
+    if (!child || child->role() == QAccessible::ColumnHeader || !child->tableCellInterface())
+        return;
+    FUZZ_CHECK(columns > 0 && index >= 0);
+    FUZZ_CHECK(child->tableCellInterface()->rowIndex() == index / columns);
+    FUZZ_CHECK(child->tableCellInterface()->columnIndex() == index % columns);
+    FUZZ_CHECK(table->cellAt(index / columns, index % columns) == child);
+    FUZZ_CHECK(iface->indexOfChild(child) == index);
+}
+
+void checkCell(QAccessibleInterface* iface, int row, int column)
+{
+    QAccessibleTableInterface* table = iface->tableInterface();
+    QAccessibleInterface* cell = table->cellAt(row, column);
+    FUZZ_CHECK(cell != nullptr);
+    QAccessibleTableCellInterface* place = cell->tableCellInterface();
+    FUZZ_CHECK(place != nullptr);
+    (void)place->isSelected();
+    (void)place->rowExtent();
+    (void)place->columnExtent();
+    (void)place->rowHeaderCells();
+    (void)place->columnHeaderCells();
+    (void)cell->text(QAccessible::Name);
+    (void)cell->state();
+    (void)cell->rect();
+    const int rows = table->rowCount();
+    const int columns = table->columnCount();
+    if (row >= 0 && row < rows && column >= 0 && column < columns) {
+        FUZZ_CHECK(place->rowIndex() == row && place->columnIndex() == column);
+        const qint64 index = qint64(row) * columns + column;
+        FUZZ_CHECK(iface->indexOfChild(cell) == (index <= INT_MAX ? index : -1));
+        if (index <= INT_MAX)
+            checkIndex(iface, static_cast<int>(index));
+    } else if (!(row == 0 && rows == 0 && cell->role() == QAccessible::ColumnHeader)) {
+        FUZZ_CHECK(place->rowIndex() == -1 && place->columnIndex() == -1);
+        FUZZ_CHECK(place->rowExtent() == 0 && place->columnExtent() == 0 && !place->isSelected());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_accessible_table";
+    static char* argv[] = {name, nullptr};
+    // Lives until the process ends, reachable through the pointer, as every input needs it.
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+    // As an accessibility client's arrival does: the list then sends its events, to the checker.
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    QAccessible::installUpdateHandler(&checkEvent);
+    // One list made, shown and freed here loads the fonts and styles, which Qt then keeps.
+    auto warmUp = makeList(true);
+    warmUp->Widget()->show();
+    QApplication::processEvents();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Input in(data, size);
+    auto list = makeList(in.byte() & 1);
+    ListViewControl* control = list->Control();
+    list->Widget()->show();
+    control->setFocus();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+    FUZZ_CHECK(iface && iface->tableInterface());
+    QAccessibleTableInterface* table = iface->tableInterface();
+    auto* accessible = dynamic_cast<ListViewAccessible*>(iface);
+    FUZZ_CHECK(accessible != nullptr);
+    std::vector<QAccessible::Id> held; // cells a client keeps, by id: they may go meanwhile
+
+    for (int step = 0; step < 64 && !in.empty(); ++step) {
+        const int rows = table->rowCount();
+        const int columns = table->columnCount();
+        switch (in.byte() % 12) {
+        case 0: setCount(list.get(), in.near(rows)); break;
+        case 1:
+            list->SetViewStyle(list->ViewStyle() == vsReport ? vsList : vsReport);
+            break;
+        case 2: control->scrollToRow(in.near(rows)); break;
+        case 3: control->setCurrentRow(in.near(rows)); break;
+        case 4: control->setSelectedRow(in.near(rows)); break;
+        case 5: {
+            static const int keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_F2, Qt::Key_Escape};
+            pressKey(control->editor() ? static_cast<QWidget*>(control->editor()) : control, keys[in.byte() % 7]);
+            break;
+        }
+        case 6: checkCell(iface, in.near(rows), in.near(columns)); break;
+        case 7: checkIndex(iface, in.near(qint64(rows) * columns)); break;
+        case 8: {
+            // A walk of the children, as a review of the screen makes.
+            const int count = iface->childCount();
+            for (int index = 0; index < count; ++index) {
+                QAccessibleInterface* child = iface->child(index);
+                FUZZ_CHECK(child != nullptr);
+                FUZZ_CHECK(iface->indexOfChild(child) == index);
+            }
+            break;
+        }
+        case 9: {
+            QAccessibleInterface* cell = table->cellAt(in.near(rows), in.near(columns));
+            held.push_back(QAccessible::uniqueId(cell));
+            break;
+        }
+        case 10:
+            for (QAccessible::Id id : held) {
+                if (QAccessibleInterface* cell = QAccessible::accessibleInterface(id)) {
+                    (void)cell->text(QAccessible::Name);
+                    (void)cell->state();
+                    const int index = iface->indexOfChild(cell);
+                    if (index >= 0)
+                        FUZZ_CHECK(iface->child(index) == cell);
+                }
+            }
+            break;
+        default: {
+            const int row = in.near(rows);
+            (void)table->isRowSelected(row);
+            (void)table->columnDescription(in.near(columns));
+            (void)table->selectedCells();
+            (void)(in.byte() & 1 ? table->selectRow(row) : table->unselectRow(row));
+            (void)iface->focusChild();
+            (void)iface->childAt(in.int32(), in.int32());
+            break;
+        }
+        }
+        FUZZ_CHECK(accessible->cachedCellCount() <= ListViewAccessible::kMaxCachedCells);
+    }
+    list.reset();
+    QApplication::processEvents();
+    return 0;
+}
