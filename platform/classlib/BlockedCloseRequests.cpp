@@ -25,7 +25,14 @@ private:
     static void noticeBlocked(QWindow* window)
     {
         const QGuiApplicationPrivate* application = QGuiApplicationPrivate::instance();
-        if (!window || !application || !application->isWindowBlocked(window))
+        QWindow* blocking = nullptr;
+        if (!window || !application || !application->isWindowBlocked(window, &blocking))
+            return;
+        // Once the modal window is on the screen, a request is input to a window the user sees
+        // blocked, and Qt drops it as every platform does. Before that it was asked for while the
+        // handler ran: the window system keeps its events in order, so a request from before the
+        // modal window showed arrives before the modal window's first exposure.
+        if (blocking && blocking->isExposed())
             return;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->windowHandle() == window) {

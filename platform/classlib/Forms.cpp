@@ -39,8 +39,8 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        // A close asked for while a modal window (an error box) blocks this one is carried out
-        // once that window has gone: the handler that showed the box has then ended.
+        // A close asked for before a modal window (an error box) came up to block this one is
+        // carried out once that window has gone: the handler that showed the box has then ended.
         if (event->type() == BlockedCloseRequestEvent()) {
             m_closeWhenUnblocked = true;
             return true;

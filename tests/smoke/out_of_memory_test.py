@@ -1,14 +1,16 @@
 """The real program with its address space limited: "Populate!" at 2147483647 rows ends in the error box
 instead of a crash, and afterwards the program goes on.
 
-usage: out_of_memory_test.py PROGRAM [LIMIT_MB] [--close-during-fill]
+usage: out_of_memory_test.py PROGRAM [LIMIT_MB] [--close-during-fill | --close-while-box-open]
 
 The program runs with RLIMIT_AS set (2500 MB unless given), so the machine's own memory is never at
 stake. After the box is closed, "Populate!" at 10 must show rows 0 to 9 (the same pixels as the
 owner-data list at count 10), and closing the window must end the program with exit code 0.
 
 With --close-during-fill the window is asked to close while the fill runs, before the box shows:
-once the box is closed, the program must end with exit code 0.
+once the box is closed, the program must end with exit code 0. With --close-while-box-open it is
+asked to close while the box shows, which blocks it: the request is dropped, and the program goes on
+as without it.
 """
 
 import os
@@ -45,7 +47,7 @@ def wait_for_exit(process):
     return 0 if code == 0 else 1
 
 
-def main(program, limit_mb, close_during_fill):
+def main(program, limit_mb, close_during_fill, close_while_box_open):
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
     env.pop("WAYLAND_DISPLAY", None)
     screen = VirtualDisplay()
@@ -78,6 +80,10 @@ def main(program, limit_mb, close_during_fill):
         print(f"the error box appeared {time.monotonic() - started:.1f} s after Populate! "
               f"(address space limited to {limit_mb} MB)")
 
+        if close_while_box_open:
+            screen.close_window(window)
+            print("asked the window to close while the box shows")
+            time.sleep(0.5)
         # OK: the box has the keyboard focus.
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True, timeout=30)
         deadline = time.monotonic() + 30
@@ -87,7 +93,8 @@ def main(program, limit_mb, close_during_fill):
         if close_during_fill:
             return wait_for_exit(process)
         if process.poll() is not None:
-            raise Failure(f"the program ended with exit code {process.returncode} after the box")
+            raise Failure(f"the program ended with exit code {process.returncode} after the box"
+                          + (": the close asked for while the box showed was carried out" if close_while_box_open else ""))
         if not shows_text(session, rows_area(LIST_VIEW_1)):
             raise Failure("the left list shows no rows after the box: the rows made so far are gone")
         print("the box closed; the left list shows the rows made so far")
@@ -112,10 +119,9 @@ def main(program, limit_mb, close_during_fill):
 
 if __name__ == "__main__":
     arguments = sys.argv[1:]
-    close_during_fill = "--close-during-fill" in arguments
-    if close_during_fill:
-        arguments.remove("--close-during-fill")
-    if len(arguments) not in (1, 2):
+    modes = {mode: mode in arguments for mode in ("--close-during-fill", "--close-while-box-open")}
+    arguments = [argument for argument in arguments if argument not in modes]
+    if len(arguments) not in (1, 2) or all(modes.values()):
         print(__doc__)
         sys.exit(2)
-    sys.exit(main(arguments[0], int(arguments[1]) if len(arguments) == 2 else 2500, close_during_fill))
+    sys.exit(main(arguments[0], int(arguments[1]) if len(arguments) == 2 else 2500, *modes.values()))

@@ -276,41 +276,66 @@ TEST_F(ApplicationTest, WithoutOnExceptionAHandlersExceptionIsShownInTheErrorBox
 
 // The window system asks the main form to close while a handler runs (the user closed the window
 // during a long fill): the form closes once the handler has ended, also when it ended in the
-// error box; then only after the box has been dismissed.
-TEST_F(ApplicationTest, ACloseAskedForDuringAHandlerIsCarriedOutWhenItEnds)
+// error box; then only after the box has been dismissed. A close asked for while the box is open is
+// input to a window the box blocks, and dropped.
+TEST_F(ApplicationTest, ACloseAskedForDuringAHandlerIsCarriedOutWhenItEndsOneWhileTheBoxIsOpenIsNot)
 {
     Application->CreateForm(first);
     struct Case {
         const char* name;
         bool fails;
+        bool closeDuringHandler;
+        bool closeWhileBoxOpen;
+        bool closes;
     };
-    for (const Case c : {Case{"a handler that ends normally", false}, Case{"a handler that ends in the error box", true}}) {
+    // The dropped close first: once the main form has closed, the application stays terminated.
+    const Case cases[] = {
+        {"a close while the box is open", true, false, true, false},
+        {"a close during a handler that ends normally", false, true, false, true},
+        {"a close during a handler that ends in the error box", true, true, false, true},
+        {"a close during the handler and another while the box is open", true, true, true, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         first->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(first->Widget()));
         first->Button1->OnClick = [this, c](TObject*) {
-            QWindowSystemInterface::handleCloseEvent(first->Widget()->windowHandle());
+            if (c.closeDuringHandler)
+                QWindowSystemInterface::handleCloseEvent(first->Widget()->windowHandle());
             if (c.fails)
                 throw EOutOfMemory();
         };
-        // The box stays open long enough for the window system's request to arrive while it is.
+        // Each tick of the box's loop: the close asked for while the box is open, if any, then OK.
         bool shownWhileBoxOpen = false;
         bool boxShown = false;
+        bool closeAsked = false;
         QTimer boxCloser;
-        boxCloser.setInterval(100);
+        boxCloser.setInterval(50);
         QObject::connect(&boxCloser, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxShown = true;
-                shownWhileBoxOpen = first->Widget()->isVisible();
-                box->done(QMessageBox::Ok);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxShown = true;
+            shownWhileBoxOpen = first->Widget()->isVisible();
+            if (c.closeWhileBoxOpen && !closeAsked) {
+                closeAsked = true;
+                QWindowSystemInterface::handleCloseEvent(first->Widget()->windowHandle());
+                return;
             }
+            box->done(QMessageBox::Ok);
         });
         boxCloser.start();
         QTest::mouseClick(first->Button1->Widget(), Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return !first->Widget()->isVisible(); })) << "the form did not close";
+        boxCloser.stop();
         EXPECT_EQ(boxShown, c.fails);
-        EXPECT_EQ(shownWhileBoxOpen, c.fails) << "the form closes only after the box";
-        EXPECT_TRUE(Application->Terminated()) << "closing the main form ends the message loop";
+        if (c.closes) {
+            EXPECT_TRUE(waitUntil([&] { return !first->Widget()->isVisible(); })) << "the form did not close";
+            EXPECT_EQ(shownWhileBoxOpen, c.fails) << "the form closes only after the box";
+        } else {
+            QTest::qWait(200);
+            EXPECT_TRUE(first->Widget()->isVisible()) << "the dropped close closed the form";
+        }
+        EXPECT_EQ(Application->Terminated(), c.closes) << "closing the main form ends the message loop";
     }
 }
 
