@@ -10,6 +10,8 @@
 
 #include <QtGlobal>
 
+#include <exception>
+
 // The form description is a resource of this static library; nothing else would keep it linked in.
 static void initFormResource()
 {
@@ -47,13 +49,28 @@ const TFormClass& FormClassOf<TfrmMain>()
 
 namespace {
 
-// Undoes what the chosen techniques changed: repainting back on, report style again.
-void endFill(TfrmMain& form)
+// The tuning techniques a fill can switch on, each beside its switch-off, in the order the fill
+// switches them: its check box, what it does before the fill and what undoes it after.
+struct FillTechnique {
+    TCheckBox* TfrmMain::*checkBox;
+    void (*on)(TListView& list);
+    void (*off)(TListView& list);
+};
+
+constexpr FillTechnique kFillTechniques[] = {
+    {&TfrmMain::chbBeginUpdate, [](TListView& list) { list.Items()->BeginUpdate(); },
+     [](TListView& list) { list.Items()->EndUpdate(); }},
+    {&TfrmMain::chbStyle, [](TListView& list) { list.SetViewStyle(vsList); },
+     [](TListView& list) { list.SetViewStyle(vsReport); }},
+};
+
+// Switches each checked technique on (or off), reading its check box now.
+void switchTechniques(TfrmMain& form, void (*FillTechnique::*side)(TListView&))
 {
-    if (form.chbBeginUpdate->Checked())
-        form.ListView1->Items()->EndUpdate();
-    if (form.chbStyle->Checked())
-        form.ListView1->SetViewStyle(vsReport);
+    for (const FillTechnique& technique : kFillTechniques) {
+        if ((form.*technique.checkBox)->Checked())
+            (technique.*side)(*form.ListView1);
+    }
 }
 
 } // namespace
@@ -63,22 +80,21 @@ void endFill(TfrmMain& form)
 void TfrmMain::Button1Click(TObject* /*Sender*/)
 {
     const uint32_t startTicks = GetTickCount();
-    if (chbBeginUpdate->Checked())
-        ListView1->Items()->BeginUpdate();
-    if (chbStyle->Checked())
-        ListView1->SetViewStyle(vsList);
+    switchTechniques(*this, &FillTechnique::on);
+    // A fill that fails midway (memory running out at a huge count) keeps the rows made so far but
+    // must not leave the list unpainted or in list style; the error box then tells why.
+    std::exception_ptr failure;
     try {
         ListView1->Items()->Clear();
         // The count is read anew before every row: its cost counts in what the bench measures.
         for (int32_t i = 0; i < CSpinEdit1->Value(); ++i)
             PutTestRow(*ListView1->Items()->Add(), i);
     } catch (...) {
-        // A fill that fails midway (memory running out at a huge count) keeps the rows made so far
-        // but must not leave the list unpainted or in list style; the error box then tells why.
-        endFill(*this);
-        throw;
+        failure = std::current_exception();
     }
-    endFill(*this);
+    switchTechniques(*this, &FillTechnique::off);
+    if (failure)
+        std::rethrow_exception(failure);
     lblTime->SetCaption(IntToStr(TicksBetween(startTicks, GetTickCount())));
 }
 
