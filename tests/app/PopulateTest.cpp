@@ -31,11 +31,9 @@ TEST_F(Populate, FillsWithEveryCombinationOfOptions)
         ASSERT_EQ(items->Count(), 1500);
         for (int row : {0, 1499}) {
             TListItem* item = items->Item(row);
-            EXPECT_EQ(item->Caption(), IntToStr(row));
+            EXPECT_EQ(item->Caption(), expectedRowStrings(row)[0]);
             EXPECT_EQ(item->ImageIndex(), -1);
-            ASSERT_EQ(item->SubItems()->Count(), 3);
-            EXPECT_EQ(item->SubItems()->Strings(0), "SubItem0_" + IntToStr(row));
-            EXPECT_EQ(item->SubItems()->Strings(2), "SubItem2_" + IntToStr(row));
+            EXPECT_EQ(generatedRowOfSubItems(*item), row);
         }
         EXPECT_EQ(form->ListView1->ViewStyle(), vsReport);
         EXPECT_EQ(left()->viewStyle(), ListViewControl::ViewStyle::Report);

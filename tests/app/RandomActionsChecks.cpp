@@ -74,16 +74,15 @@ std::string leftRowsProblem(const ShownMainForm& window, const RandomActionsMode
     std::vector<bool> seen(static_cast<size_t>(model.filledCount), false);
     for (int row = 0; row < model.filledCount; ++row) {
         TListItem* item = items->Item(row);
-        const int generated = generatedRowOf(item);
+        const int generated = generatedRowOfSubItems(*item);
         std::ostringstream where;
         where << "row " << row << " (caption \"" << item->Caption() << "\"): ";
-        if (generated < 0 || generated >= model.filledCount || seen[static_cast<size_t>(generated)])
-            return where.str() + "no row or a second copy of generated row " + std::to_string(generated);
-        seen[static_cast<size_t>(generated)] = true;
+        if (generated < 0)
+            return where.str() + "sub-items not those of a generated row";
         const std::string n = std::to_string(generated);
-        if (item->SubItems()->Count() != 3 || item->SubItems()->Strings(1) != "SubItem1_" + n
-            || item->SubItems()->Strings(2) != "SubItem2_" + n)
-            return where.str() + "sub-items not those of generated row " + n;
+        if (generated >= model.filledCount || seen[static_cast<size_t>(generated)])
+            return where.str() + "no row or a second copy of generated row " + n;
+        seen[static_cast<size_t>(generated)] = true;
         if (item->Caption() != model.expectedCaption(generated))
             return where.str() + "expected caption \"" + model.expectedCaption(generated) + "\" (generated row " + n
                    + ")";

@@ -6,8 +6,6 @@
 #include <map>
 #include <string>
 
-class TListItem;
-
 // The random-action run's model of what the window should show, kept by the actions and read by
 // the checks: the rows of the last fill, the captions given in place since, the edit open in the
 // left list, the arrows of the left list's headers.
@@ -28,6 +26,3 @@ struct RandomActionsModel {
     std::array<int, 4> leftArrows{-1, -1, -1, -1}; // the image each header of the left list shows
     bool paintCheckDue = true; // the checks look at a full paint of each list next time
 };
-
-// The generated row number an item was filled with, read from its first sub-item; -1 if it holds none.
-int generatedRowOf(TListItem* item);

@@ -92,7 +92,7 @@ protected:
             TListItems* items = form->ListView1->Items();
             m_model.leftEdit = {};
             if (row >= 0 && row < items->Count()) {
-                m_model.leftEdit.generatedRow = generatedRowOf(items->Item(row));
+                m_model.leftEdit.generatedRow = generatedRowOfSubItems(*items->Item(row));
                 m_model.leftEdit.text = m_model.expectedCaption(m_model.leftEdit.generatedRow);
             }
             m_model.leftEdit.open = true;
@@ -203,9 +203,9 @@ protected:
         TListItems* items = form->ListView1->Items();
         ASSERT_EQ(items->Count(), m_model.filledCount);
         for (int row = 0; row < m_model.filledCount; ++row) {
-            if (generatedRowOf(items->Item(row)) != row) {
+            if (generatedRowOfSubItems(*items->Item(row)) != row) {
                 ADD_FAILURE() << "after Populate! row " << row << " holds generated row "
-                              << generatedRowOf(items->Item(row));
+                              << generatedRowOfSubItems(*items->Item(row));
                 break;
             }
         }

@@ -5,6 +5,7 @@
 //
 // LVBENCH_FAULTS_VERBOSE=1 prints the number of failure points tried per action.
 
+#include "ExpectedRowTexts.h"
 #include "FailureInjection.h"
 #include "FormShape.h"
 #include "ShownMainForm.h"
@@ -14,7 +15,6 @@
 #include "ListViewControl.h"
 #include "Spin.h"
 #include "StdCtrls.h"
-#include "StrToInt.h"
 #include "mainUnit.h"
 
 #include <QApplication>
@@ -55,26 +55,16 @@ public:
     }
 };
 
-// The generated row number of a whole test row (caption n, image -1, sub-items SubItem0_n to
-// SubItem2_n), or -1. editedCaption also counts as the caption.
+// The generated row number of a whole test row (caption n, image -1, sub-items those of row n),
+// or -1. editedCaption also counts as the caption.
 int wholeTestRow(TListItem* item, const AnsiString& editedCaption = "")
 {
-    const TStringList* subItems = item->SubItems();
-    if (subItems->Count() != 3 || item->ImageIndex() != -1)
+    const int n = generatedRowOfSubItems(*item);
+    if (n < 0 || item->ImageIndex() != -1)
         return -1;
-    const AnsiString& first = subItems->Strings(0);
-    const AnsiString prefix = "SubItem0_";
-    if (first.compare(0, prefix.size(), prefix) != 0)
+    if (item->Caption() != expectedRowStrings(n)[0] && (editedCaption.empty() || item->Caption() != editedCaption))
         return -1;
-    const auto n = TryStrToInt(std::string_view(first).substr(prefix.size()));
-    if (!n || *n < 0)
-        return -1;
-    const AnsiString number = IntToStr(*n);
-    if (item->Caption() != number && (editedCaption.empty() || item->Caption() != editedCaption))
-        return -1;
-    if (subItems->Strings(1) != "SubItem1_" + number || subItems->Strings(2) != "SubItem2_" + number)
-        return -1;
-    return *n;
+    return n;
 }
 
 // What the left list may hold after the run.

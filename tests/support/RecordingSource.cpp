@@ -1,5 +1,6 @@
 #include "RecordingSource.h"
 
+#include "ExpectedRowTexts.h"
 #include "ListViewControl.h"
 
 RecordingSource::RecordingSource(ListViewControl* control)
@@ -43,11 +44,10 @@ void RecordingSource::eventFailed(std::exception_ptr error)
 
 std::map<int, QStringList> RecordingSource::rows() const
 {
-    constexpr int kColumns = 4;
     std::map<int, QStringList> result;
     for (const Request& request : requests) {
-        QStringList texts = request.texts.mid(0, kColumns);
-        while (texts.size() < kColumns)
+        QStringList texts = request.texts.mid(0, kTestRowColumns);
+        while (texts.size() < kTestRowColumns)
             texts.append(QString());
         result[request.row] = texts;
     }

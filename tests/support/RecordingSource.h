@@ -29,7 +29,7 @@ public:
         int imageIndex;
     };
 
-    // The rows asked for, each with the texts of its four columns as last answered ("" for a
+    // The rows asked for, each with the texts of a test row's columns as last answered ("" for a
     // column the source gave no text).
     std::map<int, QStringList> rows() const;
 

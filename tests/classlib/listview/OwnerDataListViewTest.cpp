@@ -108,7 +108,7 @@ TEST_F(OwnerDataListView, TheTemporaryItemIsPreparedBeforeEachCall)
     // The shown sub-items are those the last call left: "left over", then the three test texts.
     const auto painted = recorder().rows();
     EXPECT_EQ(painted.at(calls[0].index)[1], "left over");
-    EXPECT_EQ(painted.at(calls[0].index)[2], "SubItem0_" + QString::number(calls[0].index));
+    EXPECT_EQ(painted.at(calls[0].index)[2], expectedRowTexts(calls[0].index)[1]);
 }
 
 TEST_F(OwnerDataListView, ARowAskedForIsBuiltOnceWithAllItsColumns)
