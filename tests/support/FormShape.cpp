@@ -1,13 +1,14 @@
 #include "FormShape.h"
 
-#include "Collate.h"
 #include "ColumnSort.h"
 #include "Controls.h"
 #include "ListView.h"
 #include "StdCtrls.h"
-#include "StrToInt.h"
 
 #include <algorithm>
+#include <locale>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -70,21 +71,20 @@ std::string optionsText(const TComponent& form, const std::vector<bool>& states)
 
 int compareAsColumn(const TListColumn& column, const AnsiString& text1, const AnsiString& text2)
 {
-    switch (column.Tag()) {
-    case skNumeric: {
-        const int64_t value1 = rtl::atol(text1);
-        const int64_t value2 = rtl::atol(text2);
-        return value1 < value2 ? -1 : value1 > value2 ? 1 : 0;
-    }
-    case skZeroPadded:
-        if (text1.size() < text2.size())
-            return AnsiCompareStr("0" + text1, text2);
-        if (text1.size() > text2.size())
-            return AnsiCompareStr(text1, "0" + text2);
-        return AnsiCompareStr(text1, text2);
-    default:
-        return AnsiCompareStr(text1, text2);
-    }
+    if (column.Tag() == skNumeric || column.Tag() == skZeroPadded)
+        throw std::logic_error("the expected order is known for plain text only, not for Tag "
+                               + std::to_string(column.Tag()));
+    // The user's collation as the C++ library reads it from the environment: only that category,
+    // as the program takes only that one, and "C" where the environment names none that exists.
+    static const std::locale collation = [] {
+        try {
+            return std::locale(std::locale::classic(), "", std::locale::collate);
+        } catch (const std::runtime_error&) {
+            return std::locale::classic();
+        }
+    }();
+    const auto& collate = std::use_facet<std::collate<char>>(collation);
+    return collate.compare(text1.data(), text1.data() + text1.size(), text2.data(), text2.data() + text2.size());
 }
 
 std::vector<std::string> sortedAsColumn(const TListColumn& column, std::vector<std::string> texts, bool ascending)

@@ -29,10 +29,10 @@ void setOptions(const TComponent& form, const std::vector<bool>& states);
 // The captions of the boxes that states switch on, for messages: "BeginUpdate/EndUpdate, ...".
 std::string optionsText(const TComponent& form, const std::vector<bool>& states);
 
-// How a header click orders two texts of column ascending, by the compare mode of the column's Tag:
-// negative, zero or positive. Written from what each mode means, not from the program's comparison:
-// text by the user's collation; numbers by the values of the keys' leading integers; text again
-// after one "0" is put in front of the shorter key.
+// How a header click orders two texts of column ascending: negative, zero or positive. The form's
+// columns sort as plain text, by the user's collation, which this takes from the C++ library, apart
+// from the program's comparison. The numeric and zero-padded modes have their orders written out in
+// the comparison's own tests; for a column of either this throws std::logic_error.
 int compareAsColumn(const TListColumn& column, const AnsiString& text1, const AnsiString& text2);
 // texts in the order a header click on column leaves them: a stable sort, ascending or descending.
 std::vector<std::string> sortedAsColumn(const TListColumn& column, std::vector<std::string> texts, bool ascending);
