@@ -25,10 +25,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        // The keypad's arrows (Num Lock off) come with KeypadModifier and step as the others do;
-        // with Shift, Ctrl or Alt an arrow is the line edit's.
-        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-        if (TCSpinEdit* spin = spinEdit(); spin && modifiers == Qt::NoModifier) {
+        // Up and Down step whatever the modifiers (Shift, Ctrl, Alt), and so do the keypad's
+        // arrows (Num Lock off), which come with KeypadModifier.
+        if (TCSpinEdit* spin = spinEdit()) {
             if (event->key() == Qt::Key_Up) {
                 spin->UpClick();
                 return;

@@ -216,6 +216,13 @@ TEST_F(Populate, SpinButtonsStepTheItemCount)
     EXPECT_EQ(form->CSpinEdit1->Value(), 6);
     QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
     EXPECT_EQ(form->ListView1->Items()->Count(), 6);
+
+    // With a modifier held, the arrows step both spin edits all the same.
+    QTest::keyClick(form->CSpinEdit1->Editor(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(form->CSpinEdit1->Value(), 7);
+    EXPECT_EQ(right()->itemCount(), 7);
+    QTest::keyClick(form->CSpinEdit2->Editor(), Qt::Key_Up, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(form->ListView1->AllocBy(), 1);
 }
 
 TEST_F(Populate, AnExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn)

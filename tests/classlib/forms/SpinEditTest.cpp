@@ -268,7 +268,7 @@ TEST_F(SpinEditTest, StepsByIncrementWithTheButtonsAndTheArrowKeys)
     EXPECT_EQ(changes, (std::vector<std::string>{"0", "1"}));
 }
 
-TEST_F(SpinEditTest, StepsOnTheArrowKeysOfEitherBlockWithoutShiftCtrlOrAlt)
+TEST_F(SpinEditTest, StepsOnTheArrowKeysOfEitherBlockWhateverTheModifiers)
 {
     // The keypad's arrows, with Num Lock off, come with KeypadModifier.
     struct Case {
@@ -281,12 +281,13 @@ TEST_F(SpinEditTest, StepsOnTheArrowKeysOfEitherBlockWithoutShiftCtrlOrAlt)
         {Qt::Key_Down, Qt::NoModifier, "9"},
         {Qt::Key_Up, Qt::KeypadModifier, "11"},
         {Qt::Key_Down, Qt::KeypadModifier, "9"},
-        {Qt::Key_Up, Qt::ShiftModifier, "10"},
-        {Qt::Key_Down, Qt::ControlModifier, "10"},
-        {Qt::Key_Up, Qt::AltModifier, "10"},
-        {Qt::Key_Down, Qt::ShiftModifier | Qt::KeypadModifier, "10"},
-        {Qt::Key_Up, Qt::ControlModifier | Qt::KeypadModifier, "10"},
-        {Qt::Key_Down, Qt::AltModifier | Qt::KeypadModifier, "10"},
+        {Qt::Key_Up, Qt::ShiftModifier, "11"},
+        {Qt::Key_Down, Qt::ControlModifier, "9"},
+        {Qt::Key_Up, Qt::AltModifier, "11"},
+        {Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier, "9"},
+        {Qt::Key_Down, Qt::ShiftModifier | Qt::KeypadModifier, "9"},
+        {Qt::Key_Up, Qt::ControlModifier | Qt::KeypadModifier, "11"},
+        {Qt::Key_Down, Qt::AltModifier | Qt::KeypadModifier, "9"},
     };
     for (const Case& c : cases) {
         spin->SetValue(10);
