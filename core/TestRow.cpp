@@ -26,11 +26,11 @@ TestRow MakeTestRow(int32_t n)
 
 void PutTestRow(TListItem& item, int32_t n)
 {
-    // The number is written once, into the caption; each sub-item is its prefix followed by the
-    // caption's digits. Nothing is built on the way, so the row's path holds no buffer of its own.
+    // Four conversions of n, each written straight into the item's own room: nothing is built on
+    // the way, and nothing just written is read back.
     item.SetImageIndex(-1);
     item.SetCaptionNumber(n);
-    const std::string_view digits = item.Caption();
+    TListSubItems* subItems = item.SubItems();
     for (const std::string_view prefix : subItemPrefixes)
-        item.SubItems()->Add(prefix, digits);
+        subItems->AddNumbered(prefix, n);
 }

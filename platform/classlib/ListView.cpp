@@ -37,7 +37,7 @@ char asciiLower(char c)
 
 // Case-insensitive prefix test of UTF-8 bytes against an ASCII prefix (already lower case). Bytes
 // of multi-byte characters never equal ASCII bytes, so the byte test is exact.
-bool startsWithAscii(const AnsiString& text, const QByteArray& lowerPrefix)
+bool startsWithAscii(std::string_view text, const QByteArray& lowerPrefix)
 {
     if (text.size() < static_cast<size_t>(lowerPrefix.size()))
         return false;
@@ -138,13 +138,11 @@ public:
             item = m_listView->fillOwnerDataItem(index, OnDataFault::Throw);
         } else {
             item = items.At(index);
-            if (index == m_listView->m_appendedRow)
-                m_listView->m_appendedRow = -1; // shown now: later changes need their own mark
         }
         out.imageIndex = item->ImageIndex();
         out.texts.append(toQString(item->Caption()));
         // The sub-items that have a column: any others are shown nowhere.
-        const TStringList* subItems = item->SubItems();
+        const TListSubItems* subItems = item->SubItems();
         const int shown = std::min(subItems->Count(), m_listView->m_control->columnCount() - 1);
         for (int i = 0; i < shown; ++i)
             out.texts.append(toQString(subItems->StringView(i)));
@@ -178,7 +176,7 @@ public:
             ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         const QByteArray lowerPrefix = utf8.toLower();
         auto matches = [&](int row) {
-            const AnsiString& caption = items.At(row)->Caption();
+            const AnsiStringView caption = items.At(row)->Caption();
             if (ascii)
                 return startsWithAscii(caption, lowerPrefix);
             return toQString(caption).startsWith(prefix, Qt::CaseInsensitive);
@@ -191,6 +189,8 @@ public:
         }
         return -1;
     }
+
+    int pendingItemCount() override { return m_listView->m_items.ReportCount(); }
 
     void reserveRows(int count) override { m_listView->m_items.Reserve(count); }
 
@@ -352,7 +352,6 @@ bool TListView::CustomSort(TLVCompare SortProc, intptr_t lParam)
     TListItem* focused = itemAtRow(currentRow);
     // Throws on through: TListItems keeps the old order then, and so does the control.
     m_items.Sort(SortProc, lParam);
-    m_appendedRow = -1;
     // The rows moved, the items stayed: follow them to their new positions.
     if (focused && focused->Index() != currentRow)
         m_control->setCurrentRow(focused->Index());
@@ -369,11 +368,15 @@ void TListView::Invalidate()
 
 void TListView::ItemsCountChanged(int count)
 {
-    const int oldCount = m_control->itemCount();
     // Only the new or removed rows in view need painting.
     m_control->setItemCount(count, ListViewControl::CountRepaint::ChangedRows);
-    // 64-bit: an owner-data count of 2^31 - 1 that Clear drops comes through here as well.
-    m_appendedRow = count == qint64(oldCount) + 1 ? count - 1 : -1;
+}
+
+void TListView::ItemsCountPending(TListItems&)
+{
+    // The control takes the count before it next needs it (Source::pendingItemCount), and paints
+    // those of the new rows that are in view then.
+    m_control->setItemCountPending();
 }
 
 void TListView::ItemsOwnerDataCountSet(int count)
@@ -389,8 +392,7 @@ void TListView::ItemsCountHint(int count)
 
 void TListView::ItemChanged(int index)
 {
-    if (index != m_appendedRow)
-        m_control->invalidateRow(index);
+    m_control->invalidateRow(index);
 }
 
 void TListView::ItemsUpdateBegun()

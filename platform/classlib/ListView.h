@@ -128,6 +128,7 @@ private:
 
     // TListItemsHost
     void ItemsCountChanged(int count) override;
+    void ItemsCountPending(TListItems& items) override;
     void ItemsOwnerDataCountSet(int count) override;
     void ItemsCountHint(int count) override;
     void ItemChanged(int index) override;
@@ -158,11 +159,6 @@ private:
     // The row the temporary item was last filled for, -1 for none: what Selected and ItemFocused
     // hand out stands for that row.
     int m_tempRow = -1;
-    // The row just appended, which the count change has marked for repainting if it is in view:
-    // the item's first changes (image, caption) need no mark of their own. Forgotten when the
-    // control asks for the row or the count changes otherwise. Saves two calls into the control per
-    // appended row of a fill.
-    int m_appendedRow = -1;
     TListColumns m_columns;
     TViewStyle m_viewStyle = vsIcon;
     TImageList* m_smallImages = nullptr;

@@ -1,63 +1,236 @@
 #include "ListItems.h"
 
+#include "CompactString.h"
 #include "Exception.h"
 #include "MemoryBudget.h"
 #include "RowBlocks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
+#include <memory>
 
-void TListItem::SetImageIndex(int imageIndex)
+// ---- TListItem ----------------------------------------------------------------------------------
+
+// An item's texts once they left its room, for the rest of its life.
+struct TListItem::MovedOut {
+    AnsiString caption;
+    std::vector<CompactString> subItems;
+    int indent = 0;
+};
+
+TListItem::MovedOut* TListItem::moved() const noexcept
 {
-    if (m_imageIndex == imageIndex)
+    MovedOut* texts;
+    std::memcpy(&texts, this->texts(), sizeof texts);
+    return texts;
+}
+
+const char* TListItem::inlineText(size_t position) const noexcept
+{
+    const char* text = texts();
+    for (size_t i = 0; i < position; ++i)
+        text += std::strlen(text) + 1;
+    return text;
+}
+
+bool TListItem::putInline(size_t position, std::string_view text) noexcept
+{
+    // A NUL byte inside would end the text early: such texts live on the heap.
+    if (movedOut() || text.find('\0') != std::string_view::npos)
+        return false;
+    char* const at = const_cast<char*>(inlineText(position));
+    const size_t oldBytes = position < inlineSubItems() + 1 ? std::strlen(at) + 1 : 0;
+    const size_t newBytes = text.size() + 1;
+    if (newBytes > oldBytes && !roomFor(newBytes - oldBytes))
+        return false;
+    char* const rest = at + oldBytes;
+    const size_t restBytes = static_cast<size_t>(texts() + m_used - rest);
+    // The texts after it move first; text may lie among them (an item's text set from its own).
+    const char* source = text.data();
+    char copy[MostRoom];
+    const char* const begin = texts();
+    if (!text.empty() && source >= begin && source < begin + m_room) {
+        std::memcpy(copy, source, text.size()); // it fits the room, so it came from no more than that
+        source = copy;
+    }
+    std::memmove(at + newBytes, rest, restBytes);
+    if (!text.empty())
+        std::memcpy(at, source, text.size());
+    at[text.size()] = '\0';
+    m_used = static_cast<uint8_t>(m_used - oldBytes + newBytes);
+    return true;
+}
+
+TListItem::MovedOut& TListItem::moveOut()
+{
+    if (movedOut())
+        return *moved();
+    const bool stored = !(m_shape & QuietBit);
+    std::vector<TListItem*>& movedItems = m_owner->m_movedOut;
+    if (stored && movedItems.size() == movedItems.capacity())
+        movedItems.reserve(std::max<size_t>(16, movedItems.size() * 2));
+    auto texts = std::make_unique<MovedOut>();
+    texts->caption = std::string_view(Caption());
+    texts->subItems.reserve(inlineSubItems() + 1);
+    for (size_t i = 0; i < inlineSubItems(); ++i)
+        texts->subItems.emplace_back(std::string_view(inlineText(i + 1)));
+    // Nothing fails from here on.
+    MovedOut* const address = texts.release();
+    std::memcpy(this->texts(), &address, sizeof address);
+    m_shape = static_cast<uint8_t>((m_shape & ~SubItemCountBits) | MovedOutBit);
+    if (stored)
+        movedItems.push_back(this);
+    return *address;
+}
+
+void TListItem::sealRoom() noexcept
+{
+    m_room = std::max<uint8_t>(m_used, LeastRoom);
+}
+
+void TListItem::tellChanged()
+{
+    m_owner->m_host->ItemChanged(m_index);
+}
+
+AnsiStringView TListItem::Caption() const
+{
+    if (movedOut())
+        return moved()->caption;
+    const char* caption = texts();
+    return AnsiStringView(caption, std::strlen(caption));
+}
+
+void TListItem::SetCaption(std::string_view caption)
+{
+    if (!putInline(0, caption))
+        moveOut().caption.assign(caption);
+    changed();
+}
+
+void TListItem::setCaptionNumberOther(int32_t number)
+{
+    char digits[16];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    SetCaption(std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+int TListItem::Indent() const
+{
+    return movedOut() ? moved()->indent : 0;
+}
+
+void TListItem::SetIndent(int indent)
+{
+    if (indent != Indent())
+        moveOut().indent = indent;
+}
+
+// ---- TListSubItems ------------------------------------------------------------------------------
+
+int TListSubItems::Count() const
+{
+    const TListItem& it = item();
+    return it.movedOut() ? static_cast<int>(it.moved()->subItems.size()) : static_cast<int>(it.inlineSubItems());
+}
+
+int TListSubItems::Add(std::string_view text)
+{
+    TListItem& it = item();
+    const size_t count = it.inlineSubItems();
+    if (!it.movedOut() && count < TListItem::InlineSubItems && it.putInline(count + 1, text)) {
+        ++it.m_shape;
+        return static_cast<int>(count);
+    }
+    // The copy first: text may be one of the item's own texts.
+    CompactString copy(text);
+    std::vector<CompactString>& texts = it.moveOut().subItems;
+    texts.push_back(std::move(copy));
+    return static_cast<int>(texts.size() - 1);
+}
+
+int TListItem::addNumberedOther(std::string_view prefix, int32_t number)
+{
+    AnsiString text(prefix);
+    AppendInt(text, number);
+    return SubItems()->Add(text);
+}
+
+AnsiStringView TListSubItems::StringView(int index) const
+{
+    if (index < 0 || index >= Count())
+        raiseIndexError(index);
+    const TListItem& it = item();
+    if (it.movedOut())
+        return it.moved()->subItems[static_cast<size_t>(index)].ref();
+    const char* text = it.inlineText(static_cast<size_t>(index) + 1);
+    return AnsiStringView(text, std::strlen(text));
+}
+
+void TListSubItems::SetStrings(int index, std::string_view text)
+{
+    if (index < 0 || index >= Count())
+        raiseIndexError(index);
+    TListItem& it = item();
+    if (!it.putInline(static_cast<size_t>(index) + 1, text)) {
+        CompactString copy(text);
+        it.moveOut().subItems[static_cast<size_t>(index)] = std::move(copy);
+    }
+}
+
+void TListSubItems::Clear()
+{
+    TListItem& it = item();
+    if (it.movedOut()) {
+        it.moved()->subItems.clear();
         return;
-    m_imageIndex = imageIndex;
-    changed();
+    }
+    it.m_used = static_cast<uint8_t>(std::strlen(it.texts()) + 1);
+    it.m_shape = static_cast<uint8_t>(it.m_shape & ~TListItem::SubItemCountBits);
 }
 
-void TListItem::SetCaption(AnsiString caption)
+void TListSubItems::raiseIndexError(int index)
 {
-    m_caption = std::move(caption);
-    changed();
+    throw EStringListError("List index out of bounds (" + IntToStr(index) + ")");
 }
 
-void TListItem::SetCaptionNumber(int32_t number)
+// ---- TListItemsHost -----------------------------------------------------------------------------
+
+void TListItemsHost::ItemsCountPending(TListItems& items)
 {
-    constexpr size_t longest = 11; // "-2147483648"
-    m_caption.resize(longest);
-    char* const begin = m_caption.data();
-    m_caption.resize(static_cast<size_t>(std::to_chars(begin, begin + longest, number).ptr - begin));
-    changed();
+    ItemsCountChanged(items.ReportCount());
 }
 
-void TListItem::changed()
-{
-    // The temporary owner-data item is filled while its row is painted; telling the list view would
-    // ask for that paint again.
-    if (m_notifies && m_owner && m_owner->m_host)
-        m_owner->m_host->ItemChanged(m_index);
-}
+// ---- TListItems ---------------------------------------------------------------------------------
 
 TListItems::TListItems(TListItemsHost* host)
     : m_host(host)
-    , m_tempItem(this)
+    , m_tempItem(new (m_tempRoom) TListItem(this, 0, TListItem::MostRoom))
 {
-    m_tempItem.m_notifies = false;
+    m_tempItem->m_shape = TListItem::QuietBit;
 }
 
 TListItems::~TListItems()
 {
     destroyItems(BlockMemory::Free);
+    freeMovedOut(m_tempItem);
+    m_tempItem->~TListItem();
 }
 
 inline TListItem* TListItems::makeItem()
 {
-    if (m_blocks.empty() || m_lastBlockUsed == m_blocks.back().capacity) [[unlikely]]
+    // The item made last keeps the room its texts took; the new one may take the rest of the block.
+    if (m_open)
+        m_open->sealRoom();
+    char* const at = m_open ? m_open->texts() + m_open->m_room : m_next;
+    if (static_cast<size_t>(m_blockEnd - at) < ItemStartBytes) [[unlikely]] {
         addBlock();
-    TListItem* item = new (m_blocks.back().items + m_lastBlockUsed) TListItem(this);
-    ++m_lastBlockUsed;
-    return item;
+    } else {
+        m_next = at;
+    }
+    const size_t room = std::min<size_t>(static_cast<size_t>(m_blockEnd - m_next) - sizeof(TListItem), TListItem::MostRoom);
+    m_open = new (m_next) TListItem(this, static_cast<int>(m_items.size()), room);
+    return m_open;
 }
 
 void TListItems::addBlock()
@@ -67,27 +240,37 @@ void TListItems::addBlock()
         m_blocks.reserve(std::max<size_t>(16, m_blocks.size() * 2));
     const size_t bytes = m_blocks.size() < SmallBlocks ? RowBlockPool::SmallBlockBytes : RowBlockPool::LargeBlockBytes;
     void* memory = StoredRowBlocks().Take(bytes, StoredRowsBudget());
-    m_blocks.push_back(Block{static_cast<TListItem*>(memory), bytes / sizeof(TListItem), bytes});
-    m_lastBlockUsed = 0;
+    m_blocks.push_back(Block{memory, bytes});
+    m_next = static_cast<char*>(memory);
+    m_blockEnd = m_next + bytes;
+    m_open = nullptr;
+}
+
+void TListItems::freeMovedOut(TListItem* item) noexcept
+{
+    if (item->movedOut())
+        delete item->moved();
 }
 
 void TListItems::destroyItems(BlockMemory memory) noexcept
 {
-    // Block by block, in the order they were made: after a sort the positions are scattered.
+    // The items hold heap memory only once their texts moved out: those alone are visited, and
+    // every block goes whole.
+    for (TListItem* item : m_movedOut)
+        freeMovedOut(item);
+    m_movedOut.clear();
     RowBlockPool& pool = StoredRowBlocks();
-    for (size_t b = 0; b < m_blocks.size(); ++b) {
-        const Block& block = m_blocks[b];
-        const size_t made = b + 1 == m_blocks.size() ? m_lastBlockUsed : block.capacity;
-        for (size_t i = 0; i < made; ++i)
-            block.items[i].~TListItem();
+    for (const Block& block : m_blocks) {
         if (memory == BlockMemory::Keep)
-            pool.Keep(block.items, block.bytes);
+            pool.Keep(block.memory, block.bytes);
         else
-            pool.Free(block.items, block.bytes);
+            pool.Free(block.memory, block.bytes);
     }
     m_items.clear();
     m_blocks.clear();
-    m_lastBlockUsed = 0;
+    m_open = nullptr;
+    m_next = nullptr;
+    m_blockEnd = nullptr;
 }
 
 void TListItems::ReleaseKeptMemory() noexcept
@@ -105,13 +288,9 @@ void TListItems::SetOwnerData(bool ownerData)
     Clear();
     m_ownerData = ownerData;
     m_ownerDataCount = 0;
+    m_reportedCount = 0;
     if (m_host)
         m_host->ItemsCountChanged(0);
-}
-
-int TListItems::Count() const
-{
-    return m_ownerData ? m_ownerDataCount : static_cast<int>(m_items.size());
 }
 
 void TListItems::SetCount(int count)
@@ -137,11 +316,18 @@ TListItem* TListItems::Add()
     if (m_items.size() == m_items.capacity()) [[unlikely]]
         growPositions();
     TListItem* added = makeItem();
-    added->m_index = static_cast<int>(m_items.size());
     m_items.push_back(added);
-    if (m_host)
-        m_host->ItemsCountChanged(static_cast<int>(m_items.size()));
+    // The host hears of the first row of a burst only; it takes the count when it needs it.
+    if (!m_countPending) [[unlikely]]
+        countPending();
     return added;
+}
+
+void TListItems::countPending()
+{
+    m_countPending = true;
+    if (m_host)
+        m_host->ItemsCountPending(*this);
 }
 
 void TListItems::raiseAddRefused() const
@@ -153,8 +339,12 @@ void TListItems::raiseAddRefused() const
 
 void TListItems::growPositions()
 {
-    const size_t capacity = m_items.empty() ? 16 : m_items.size() * 2;
-    StoredRowsBudget().Require(capacity * sizeof(TListItem*));
+    // Doubling while small; then by an eighth, as a mapped room grows in place or is moved by the
+    // kernel, not copied: ten million rows leave at most a million places unused.
+    constexpr size_t doubleUpTo = size_t(1) << 18;
+    const size_t size = m_items.size();
+    const size_t capacity = size == 0 ? 16 : size < doubleUpTo ? size * 2 : size + size / 8;
+    StoredRowsBudget().Require((capacity - m_items.capacity()) * sizeof(TListItem*));
     m_items.reserve(capacity);
 }
 
@@ -167,8 +357,10 @@ void TListItems::Clear()
         m_host->ItemsMemoryKept();
     // An owner-data list's rows are its count: deleting them all leaves none.
     m_ownerDataCount = 0;
+    m_countPending = false;
+    m_reportedCount = Count();
     if (m_host)
-        m_host->ItemsCountChanged(Count());
+        m_host->ItemsCountChanged(m_reportedCount);
     EndUpdate();
 }
 
@@ -177,7 +369,7 @@ TListItem* TListItems::Item(int index)
     if (index < 0 || index >= Count())
         raiseIndexError(index);
     if (m_ownerData)
-        return m_host ? m_host->ItemsOwnerDataItem(index) : &m_tempItem;
+        return m_host ? m_host->ItemsOwnerDataItem(index) : m_tempItem;
     return At(index);
 }
 
@@ -211,9 +403,21 @@ namespace {
 
 using ItemPtr = TListItem*;
 
+// The item's fixed part and its first texts, which a comparison reads: fetched a few comparisons
+// ahead, as a shuffled list has its items all over memory.
+inline void prefetchItem(const TListItem* item)
+{
+    const char* at = reinterpret_cast<const char*>(item);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 63);
+}
+
 struct SortRun {
     TLVCompare compare;
     intptr_t lParam;
+
+    // How many items ahead of the ones compared now a merge fetches.
+    static constexpr ptrdiff_t Ahead = 6;
 
     bool before(ItemPtr a, ItemPtr b) const { return compare(a, b, lParam) < 0; }
 
@@ -221,6 +425,8 @@ struct SortRun {
     // it past either end.
     void insertionSort(ItemPtr* first, ItemPtr* last) const
     {
+        for (ItemPtr* i = first; i < last; ++i)
+            prefetchItem(*i);
         for (ItemPtr* i = first + 1; i < last; ++i) {
             ItemPtr* j = i;
             while (j > first && before(*j, *(j - 1))) {
@@ -240,10 +446,14 @@ struct SortRun {
         ItemPtr* right = middle;
         ItemPtr* out = first;
         while (left < bufferEnd && right < last) {
+            if (bufferEnd - left > Ahead)
+                prefetchItem(left[Ahead]);
+            if (last - right > Ahead)
+                prefetchItem(right[Ahead]);
             if (before(*right, *left))
-                *out++ = std::move(*right++);
+                *out++ = *right++;
             else
-                *out++ = std::move(*left++);
+                *out++ = *left++;
         }
         std::move(left, bufferEnd, out);
     }
@@ -277,8 +487,12 @@ void TListItems::Sort(TLVCompare compare, intptr_t lParam)
     std::vector<ItemPtr> buffer(order.size() / 2 + 1);
     SortRun{compare, lParam}.sort(order.data(), order.data() + order.size(), buffer.data());
     std::copy(order.begin(), order.end(), m_items.begin());
-    for (size_t i = 0; i < m_items.size(); ++i)
+    constexpr size_t ahead = 16;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (i + ahead < m_items.size())
+            __builtin_prefetch(m_items[i + ahead], 1);
         m_items[i]->m_index = static_cast<int>(i);
+    }
 }
 
 void TListItems::raiseIndexError(int index)

@@ -2,19 +2,65 @@
 
 #include "AnsiString.h"
 #include "GrowingArray.h"
-#include "StringList.h"
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
+class TListItem;
 class TListItems;
+
+// The sub-items of a list item (columns 1 onward), read and written as a string list. They live
+// with the caption in the item's own room: this list is the item itself seen from another side and
+// holds nothing of its own. Changing them repaints nothing by itself: the list view paints them
+// the next time it paints the row.
+class TListSubItems {
+public:
+    TListSubItems(const TListSubItems&) = delete;
+    TListSubItems& operator=(const TListSubItems&) = delete;
+
+    int Count() const;
+    // Appends text and returns its position. Raises std::bad_alloc (the texts are then as they
+    // were) when a text that does not fit the item's room finds no room on the heap.
+    int Add(std::string_view text);
+    // Appends prefix followed by number in decimal, as Add of that text would, with the digits
+    // written straight into the item's room.
+    int AddNumbered(std::string_view prefix, int32_t number);
+
+    // The text at a position, as a copy; raises EStringListError outside 0 .. Count() - 1.
+    AnsiString Strings(int index) const { return StringView(index).str(); }
+    AnsiString operator[](int index) const { return Strings(index); }
+    // The same text read in place, valid until the item changes; raises as Strings does.
+    AnsiStringView StringView(int index) const;
+    // Raises as Strings does, and as Add does.
+    void SetStrings(int index, std::string_view text);
+
+    void Clear();
+
+private:
+    friend class TListItem;
+    TListSubItems() = default;
+
+    TListItem& item() noexcept;
+    const TListItem& item() const noexcept;
+    [[noreturn]] static void raiseIndexError(int index);
+};
 
 // One row of a list view: its caption (column 0), its sub-items (columns 1 onward), its small
 // image and the program's own data. Works without a QApplication.
-class TListItem {
+//
+// An item is made by its list only (TListItems::Add), in the list's row blocks, and stays where it
+// is made for its whole life. It is a small fixed part followed by the room of its texts: the
+// caption, then each sub-item, each text ended by a NUL byte, packed without gaps. The room is
+// what its texts took when the next item was made (at least 8 bytes): every generated row fits it
+// without an allocation. A text that does not fit (an edit that outgrows the room, a fourth
+// sub-item, a text holding a NUL byte), and an indent other than 0, move the item's texts to the
+// heap for the rest of its life; the room then holds their address.
+class [[gnu::packed]] TListItem : private TListSubItems {
 public:
-    explicit TListItem(TListItems* owner) : m_owner(owner) {}
     TListItem(const TListItem&) = delete;
     TListItem& operator=(const TListItem&) = delete;
 
@@ -26,50 +72,105 @@ public:
 
     // -1 shows no image; a new item has 0, the first image of the small image list.
     int ImageIndex() const { return m_imageIndex; }
-    void SetImageIndex(int imageIndex);
+    void SetImageIndex(int imageIndex)
+    {
+        if (m_imageIndex == imageIndex)
+            return;
+        m_imageIndex = imageIndex;
+        changed();
+    }
 
-    const AnsiString& Caption() const { return m_caption; }
-    void SetCaption(AnsiString caption);
-    // The caption becomes number in decimal, written straight into the caption's own room.
+    // Read in place: valid until the item changes. Setting raises as TListSubItems::Add does.
+    AnsiStringView Caption() const;
+    void SetCaption(std::string_view caption);
+    // The caption becomes number in decimal, written straight into the item's room.
     void SetCaptionNumber(int32_t number);
 
-    // Sub-item k is shown in column k + 1. Changing them repaints nothing by itself: the list view
-    // paints them the next time it paints the row.
-    TStringList* SubItems() { return &m_subItems; }
-    const TStringList* SubItems() const { return &m_subItems; }
+    TListSubItems* SubItems() { return this; }
+    const TListSubItems* SubItems() const { return this; }
 
     void* Data() const { return m_data; }
     void SetData(void* data) { m_data = data; }
 
-    int Indent() const { return m_indent; }
-    void SetIndent(int indent) { m_indent = indent; }
+    int Indent() const;
+    // Raises as SetCaption does.
+    void SetIndent(int indent);
 
 private:
     friend class TListItems;
+    friend class TListSubItems;
+    struct MovedOut;
+
+    // Bits of m_shape.
+    static constexpr uint8_t SubItemCountBits = 0x03; // sub-items in the room, 0 to 3
+    static constexpr uint8_t MovedOutBit = 0x04;      // the texts are on the heap
+    static constexpr uint8_t QuietBit = 0x08;         // changes tell nobody (the owner-data item)
+    static constexpr size_t InlineSubItems = 3;
+    // The least room an item is left with: enough for the address of texts moved out.
+    static constexpr size_t LeastRoom = 8;
+    static constexpr size_t MostRoom = 255;
+
+    TListItem(TListItems* owner, int index, size_t room) noexcept
+        : m_owner(owner)
+        , m_index(index)
+        , m_room(static_cast<uint8_t>(room))
+    {
+        texts()[0] = '\0';
+    }
+    // Texts moved out are freed by the list (TListItems::freeMovedOut).
+    ~TListItem() = default;
+
+    char* texts() noexcept { return reinterpret_cast<char*>(this) + sizeof(TListItem); }
+    const char* texts() const noexcept { return reinterpret_cast<const char*>(this) + sizeof(TListItem); }
+    bool movedOut() const noexcept { return (m_shape & MovedOutBit) != 0; }
+    MovedOut* moved() const noexcept;
+    size_t inlineSubItems() const noexcept { return m_shape & SubItemCountBits; }
+    // The text at position 0 (caption) .. inlineSubItems() in the room.
+    const char* inlineText(size_t position) const noexcept;
+    // Whether size more bytes fit the room after what is in use.
+    bool roomFor(size_t size) const noexcept { return size <= size_t(m_room) - m_used; }
+    // Replaces the room's text at position (inlineSubItems() appends one) by text; false, with
+    // nothing changed, when it does not fit.
+    bool putInline(size_t position, std::string_view text) noexcept;
+    // Writes prefix and number's digits at the end of the room's texts, as the sub-item after the
+    // caption's, when there is room for any number; false, with nothing written, when not.
+    bool putNumberInline(std::string_view prefix, int32_t number) noexcept;
+    [[gnu::noinline]] void setCaptionNumberOther(int32_t number);
+    [[gnu::noinline]] int addNumberedOther(std::string_view prefix, int32_t number);
+    MovedOut& moveOut();
+    void sealRoom() noexcept;
 
     void changed();
+    [[gnu::noinline]] void tellChanged();
 
     TListItems* m_owner;
-    int m_index = 0;
-    int m_imageIndex = 0;
-    int m_indent = 0;
-    bool m_notifies = true;
     void* m_data = nullptr;
-    AnsiString m_caption;
-    TStringList m_subItems;
+    int m_index;
+    int m_imageIndex = 0;
+    uint8_t m_room;      // bytes of room for texts after the fixed part
+    uint8_t m_used = 1;  // bytes of it in use: the texts with their NULs (an empty caption: 1)
+    uint8_t m_shape = 0; // SubItemCountBits, MovedOutBit, QuietBit
 };
+
+static_assert(sizeof(TListItem) == 27 && alignof(TListItem) == 1);
 
 // What a TListItems tells the list view it belongs to. The list view implements it; items that
 // belong to no list view (unit tests) tell nobody.
 class TListItemsHost {
 public:
-    // Items were added or deleted (Clear and SetOwnerData also in an owner-data list).
+    // Items were deleted (Clear, and SetOwnerData also in an owner-data list), or appended rows
+    // were told at once (ItemsCountPending's default).
     virtual void ItemsCountChanged(int count) = 0;
+    // Rows were appended past the count the host was last told: called for the first of them,
+    // not for the rest. The host takes the count from items.ReportCount() when it needs it, and
+    // hears here again of the next row appended after that. By default it takes it at once, and
+    // so hears of every appended row.
+    virtual void ItemsCountPending(TListItems& items);
     // The owner-data row count was set (every time, unchanged).
     virtual void ItemsOwnerDataCountSet(int count) = 0;
     // A count hint for a stored list.
     virtual void ItemsCountHint(int count) = 0;
-    // An item's caption or image changed.
+    // An item's caption or image changed; only for rows of the count the host was told.
     virtual void ItemChanged(int index) = 0;
     // The outermost BeginUpdate was called: repaint nothing until ItemsUpdateEnded.
     virtual void ItemsUpdateBegun() = 0;
@@ -102,19 +203,27 @@ public:
     // Switching drops every stored item and sets the count to 0.
     void SetOwnerData(bool ownerData);
 
-    int Count() const;
+    int Count() const { return m_ownerData ? m_ownerDataCount : static_cast<int>(m_items.size()); }
     // Owner data: the row count, passed to the list view every time, unchanged, even when negative.
     // Stored list: only a hint of how many items are coming.
     void SetCount(int count);
+    // The count, taken as told to the host (see TListItemsHost::ItemsCountPending).
+    int ReportCount() noexcept
+    {
+        m_countPending = false;
+        m_reportedCount = Count();
+        return m_reportedCount;
+    }
 
     // Appends an empty item (empty caption and sub-items, ImageIndex 0) and returns it; the list
     // owns it. Raises EInvalidOperation in an owner-data list, which stores no items, and
     // EOutOfMemory when room for more items would not fit the stored rows' memory budget
     // (StoredRowsBudget); the items made so far stay.
     TListItem* Add();
-    // Deletes every item, inside its own BeginUpdate / EndUpdate. The memory of the items and of the
-    // position list is kept for the next fill (StoredRowBlocks), which then writes into memory
-    // already faulted in; the host is told (ItemsMemoryKept).
+    // Deletes every item, inside its own BeginUpdate / EndUpdate. The blocks of the items and the
+    // position list are kept for the next fill (StoredRowBlocks), which then writes into memory
+    // already faulted in; the host is told (ItemsMemoryKept). Only the items whose texts moved to
+    // the heap are visited: the rest go with their blocks.
     void Clear();
     // Gives back what Clear kept and no fill has taken again, beyond a reserve of
     // RowBlockPool::KeptReserveBytes: a list that held millions of rows and now holds ten does
@@ -140,39 +249,125 @@ public:
     void Sort(TLVCompare compare, intptr_t lParam);
 
     // The one temporary item of an owner-data list, lent to every request for a row.
-    TListItem* TempItem() { return &m_tempItem; }
+    TListItem* TempItem() { return m_tempItem; }
 
     // Stored items by position, unchecked: for the list view's own hot paths.
     TListItem* At(int index) const { return m_items[static_cast<size_t>(index)]; }
 
+    // Items whose texts moved to the heap, of those stored now.
+    size_t MovedOutItems() const { return m_movedOut.size(); }
+
 private:
     friend class TListItem;
 
-    // Items are made in blocks of RowBlockPool rather than one allocation each: the first
-    // SmallBlocks blocks are small ones, the rest large ones, so a fill of a million rows takes
-    // about 40 blocks and a list of ten rows 32 KiB.
+    // Items are made in blocks of RowBlockPool: the first SmallBlocks blocks are small ones, the
+    // rest large ones, so a fill of a million rows takes about 25 blocks and a list of ten rows
+    // 32 KiB.
     static constexpr size_t SmallBlocks = 8;
+    // A new item goes into the last block while this much is left of it: its fixed part and room
+    // for the longest generated row's texts, "2147483647" and its three sub-items, with their NULs.
+    static constexpr size_t RoomForGeneratedRow = 72;
+    static constexpr size_t ItemStartBytes = sizeof(TListItem) + RoomForGeneratedRow;
     struct Block {
-        TListItem* items;
-        size_t capacity; // items
+        void* memory;
         size_t bytes;
     };
     enum class BlockMemory { Keep, Free };
 
     TListItem* makeItem();
-    [[gnu::noinline]] void addBlock(); // makeItem's when the last block is full
-    // Add's rare paths: the refusals, and more room in the position list.
+    [[gnu::noinline]] void addBlock(); // makeItem's when the last block has too little left
+    // Add's rare paths: the refusals, more room in the position list, the first row of a burst.
     [[noreturn, gnu::noinline, gnu::cold]] void raiseAddRefused() const;
     [[gnu::noinline]] void growPositions();
+    [[gnu::noinline]] void countPending();
     void destroyItems(BlockMemory memory) noexcept;
+    static void freeMovedOut(TListItem* item) noexcept;
     [[noreturn]] static void raiseIndexError(int index);
 
     TListItemsHost* m_host;
     bool m_ownerData = false;
+    // Rows were appended past m_reportedCount and the host was told so.
+    bool m_countPending = false;
     int m_ownerDataCount = 0;
     int m_updateCount = 0;
+    int m_reportedCount = 0; // the count the host was last told
     GrowingArray<TListItem*> m_items; // by position; they live in m_blocks
     std::vector<Block> m_blocks;
-    size_t m_lastBlockUsed = 0; // items made in the last block
-    TListItem m_tempItem;
+    // The last item made, whose room reaches to the end of its block until the next one is made,
+    // and where in that block the next one goes.
+    TListItem* m_open = nullptr;
+    char* m_next = nullptr;
+    char* m_blockEnd = nullptr;
+    std::vector<TListItem*> m_movedOut; // stored items whose texts are on the heap
+    alignas(8) unsigned char m_tempRoom[sizeof(TListItem) + TListItem::MostRoom];
+    TListItem* m_tempItem;
 };
+
+inline void TListItem::changed()
+{
+    // Rows the host was not told of yet need no notice: it learns of them, in view or not, with
+    // the count. The temporary owner-data item is filled while its row is painted; telling the
+    // list view would ask for that paint again.
+    if (m_index < m_owner->m_reportedCount && !(m_shape & QuietBit) && m_owner->m_host)
+        tellChanged();
+}
+
+inline TListItem& TListSubItems::item() noexcept
+{
+    return static_cast<TListItem&>(*this);
+}
+
+inline const TListItem& TListSubItems::item() const noexcept
+{
+    return static_cast<const TListItem&>(*this);
+}
+
+// Every generated row's path: inline, with the digits written once where they stay.
+
+inline bool TListItem::putNumberInline(std::string_view prefix, int32_t number) noexcept
+{
+    constexpr size_t longestNumber = 11; // "-2147483648"
+    if (movedOut() || prefix.size() > 16 || !roomFor(prefix.size() + longestNumber + 1))
+        return false;
+    char* const at = texts() + m_used;
+    // The prefix in two words that may overlap, when it has 8 to 16 bytes (a test row's has 9).
+    if (prefix.size() >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, prefix.data(), 8);
+        std::memcpy(&tail, prefix.data() + prefix.size() - 8, 8);
+        std::memcpy(at, &head, 8);
+        std::memcpy(at + prefix.size() - 8, &tail, 8);
+    } else if (!prefix.empty()) {
+        std::memcpy(at, prefix.data(), prefix.size());
+    }
+    char* const digits = at + prefix.size();
+    char* const end = std::to_chars(digits, digits + longestNumber, number).ptr;
+    *end = '\0';
+    m_used = static_cast<uint8_t>(end + 1 - texts());
+    return true;
+}
+
+inline void TListItem::SetCaptionNumber(int32_t number)
+{
+    // An item with a caption only, as every new one: the caption is the whole of the texts.
+    if (m_used == 1 && (m_shape & (SubItemCountBits | MovedOutBit)) == 0) {
+        m_used = 0;
+        if (putNumberInline({}, number)) {
+            changed();
+            return;
+        }
+        m_used = 1;
+    }
+    setCaptionNumberOther(number);
+}
+
+inline int TListSubItems::AddNumbered(std::string_view prefix, int32_t number)
+{
+    TListItem& it = item();
+    const size_t count = it.inlineSubItems();
+    if (count < TListItem::InlineSubItems && it.putNumberInline(prefix, number)) {
+        ++it.m_shape;
+        return static_cast<int>(count);
+    }
+    return it.addNumberedOther(prefix, number);
+}

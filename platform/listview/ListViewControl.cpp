@@ -95,13 +95,30 @@ ListViewSource* ListViewControl::source() const
 
 int ListViewControl::itemCount() const
 {
+    d->takePendingCount();
     return d->geometry.itemCount;
+}
+
+void ListViewControl::setItemCountPending()
+{
+    d->countPending = true;
+    d->markScrollBarsDirty();
+}
+
+void ListViewControl::Private::takePendingCount()
+{
+    if (!countPending)
+        return;
+    countPending = false;
+    if (source)
+        q->setItemCount(source->pendingItemCount(), CountRepaint::ChangedRows);
 }
 
 void ListViewControl::setItemCount(int count, CountRepaint repaint)
 {
-    // Called once per appended row by a fill: everything here is O(1), and nothing is repainted
-    // or laid out for rows out of view.
+    // Everything here is O(1), and nothing is repainted or laid out for rows out of view. A count
+    // set here is the one the source has: any pending one is taken with it.
+    d->countPending = false;
     count = std::max(count, 0);
     const int oldCount = d->geometry.itemCount;
     if (count == oldCount) {
@@ -131,7 +148,7 @@ void ListViewControl::setItemCount(int count, CountRepaint repaint)
     }
     if (repaint == CountRepaint::All)
         invalidateAll();
-    else if (!(count > oldCount && d->isReport() && d->isBelowReportView(oldCount)))
+    else
         d->invalidateRange(std::min(oldCount, count), std::max(oldCount, count));
     if (d->countChangeConnections > 0)
         emit itemCountChanged(count);
@@ -189,6 +206,9 @@ void ListViewControl::resumeRedraw()
 {
     if (d->suspendDepth == 0)
         return; // an unmatched resume changes nothing
+    // The rows appended while suspended are counted as such, before the whole control is marked.
+    if (d->suspendDepth == 1)
+        d->takePendingCount();
     if (--d->suspendDepth == 0)
         invalidateAll();
 }
@@ -207,6 +227,8 @@ void ListViewControl::setViewStyle(ViewStyle style)
 {
     if (style == d->viewStyle)
         return;
+    // Rows appended in the old style are counted in it.
+    d->takePendingCount();
     // The caption cell changes shape and place: end the edit as if the editor lost the focus.
     d->editing.stopEditing(Private::EditEnd::Commit);
     d->editing.dropDelayedEdit();
@@ -485,12 +507,14 @@ void ListViewControl::Private::postScrollBarsFlush()
 
 void ListViewControl::Private::ensureScrollBars()
 {
+    takePendingCount();
     if (scrollBarsDirty)
         updateScrollBars();
 }
 
 void ListViewControl::Private::updateScrollBars()
 {
+    takePendingCount();
     if (updatingScrollBars) {
         // A scroll bar shown or hidden just resized the viewport: go round once more.
         scrollBarsDirty = true;
@@ -523,15 +547,6 @@ void ListViewControl::Private::updateScrollBars()
 }
 
 // ---- Private: repainting, selection --------------------------------------------------
-
-bool ListViewControl::Private::isBelowReportView(int row) const
-{
-    // row >= top row + the rows in view (partly shown ones included), in a product rather than
-    // ListViewLayout::rowsInViewCeil's division: row - top >= ceil(height / rowHeight) holds
-    // exactly when (row - top) * rowHeight >= height.
-    const qint64 below = (qint64(row) - geometry.scroll.vertical) * geometry.rowHeightPx;
-    return below >= std::max(q->viewport()->height(), 0);
-}
 
 void ListViewControl::Private::updateRange(int first, int end)
 {

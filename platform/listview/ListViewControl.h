@@ -48,6 +48,11 @@ public:
     // A negative count shows no rows. Selection, focus and the edited row beyond the new end are
     // dropped for good: a larger count later brings none of them back.
     void setItemCount(int count, CountRepaint repaint = CountRepaint::All);
+    // The source appended rows: the control asks it for the count (pendingItemCount) once, before
+    // it next paints, lays out, scrolls, takes input or answers about its rows, from one posted
+    // call at the latest, and then treats the new rows as setItemCount(count, ChangedRows) does. A
+    // fill calls this for the first row of a burst only, and the rest cost the control nothing.
+    void setItemCountPending();
     // Tells the source to make room for about count rows; negative hints count as 0, huge ones are
     // bounded, so a hint never fails.
     void setItemCountHint(int count);

@@ -122,7 +122,7 @@ void ListViewControl::focusInEvent(QFocusEvent* event)
 {
     guardListViewEvent(this, [&] {
         // The focus lands on a row: the first one when none is current, without selecting it.
-        if (d->currentRow < 0 && d->geometry.itemCount > 0)
+        if (d->currentRow < 0 && d->isRow(0))
             d->setCurrent(0, Private::FocusNews::Later);
         d->invalidateFocusRows();
         QAbstractScrollArea::focusInEvent(event);

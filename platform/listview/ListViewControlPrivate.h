@@ -49,12 +49,17 @@ struct ListViewControl::Private {
         geometry.scroll = {q->verticalScrollBar()->value(), q->horizontalScrollBar()->value()};
     }
     bool isReport() const { return viewStyle == ViewStyle::Report; }
-    bool isRow(int row) const { return row >= 0 && row < geometry.itemCount; }
+    bool isRow(int row)
+    {
+        takePendingCount();
+        return row >= 0 && row < geometry.itemCount;
+    }
+    // The count the source said it has (ListViewControl::setItemCountPending), taken now.
+    void takePendingCount();
     bool hasFocusWithin() const;
 
     void updateMetrics();
-    // A fill calls both of these once per appended row: what most calls need is decided here,
-    // inline, and only the rest is a call (so it sets up no stack frame, nor its guard, per row).
+    // What most calls need is decided here, inline, and only the rest is a call.
     void markScrollBarsDirty()
     {
         scrollBarsDirty = true;
@@ -73,9 +78,6 @@ struct ListViewControl::Private {
             updateRange(first, end);
     }
     void updateRange(int first, int end);
-    // Whether row and every row after it lie below a report view, worked out from the viewport
-    // and the top row alone: a fill asks once per appended row.
-    bool isBelowReportView(int row) const;
     void invalidateRowArea(int row) { invalidateRange(row, row + 1); }
     void invalidateFocusRows();
 
@@ -133,6 +135,8 @@ struct ListViewControl::Private {
     // appended row to nobody.
     int countChangeConnections = 0;
 
+    // The source has more rows than geometry.itemCount: asked for before the count is next used.
+    bool countPending = false;
     bool scrollBarsDirty = false;
     bool scrollBarsFlushPosted = false;
     bool updatingScrollBars = false;

@@ -22,8 +22,10 @@ void ListViewCountAnnouncer::countChanged(int oldCount)
 void ListViewCountAnnouncer::announce()
 {
     using Change = QAccessibleTableModelChangeEvent;
-    m_posted = false;
+    // The count first: taking a pending one comes back through countChanged, which then joins
+    // this announcement instead of posting another.
     const int count = m_control->itemCount();
+    m_posted = false;
     const int lowest = m_lowestCountSinceAnnounced;
     if (lowest < m_announcedCount && count > lowest)
         ListViewAccessible::announceModelChange(m_control, Change::ModelReset); // rows went and others came

@@ -55,6 +55,10 @@ public:
         return -1;
     }
 
+    // The row count, asked for once after the source said its rows grew
+    // (ListViewControl::setItemCountPending), before the control next needs it.
+    virtual int pendingItemCount() { return 0; }
+
     // The control was told to expect about count rows (bounded, never negative).
     virtual void reserveRows(int count) { (void)count; }
 

@@ -1,6 +1,7 @@
 #include "AnsiString.h"
 
 #include <charconv>
+#include <ostream>
 
 void AppendInt(AnsiString& text, int32_t value)
 {
@@ -15,4 +16,9 @@ AnsiString IntToStr(int32_t value)
     AnsiString text;
     AppendInt(text, value);
     return text;
+}
+
+std::ostream& operator<<(std::ostream& out, AnsiStringView text)
+{
+    return out << std::string_view(text);
 }

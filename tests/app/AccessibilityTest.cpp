@@ -277,6 +277,8 @@ TEST_F(Accessibility, CountChangesAreAnnouncedOncePerBurst)
         QApplication::processEvents();
         recordedEvents.clear();
         c.act();
+        // A fill's count reaches the control from a posted call, which posts the announcement.
+        QApplication::processEvents();
         QApplication::processEvents();
         const auto changes = eventsFor(c.list, QAccessible::TableModelChanged);
         ASSERT_EQ(changes.size(), 1u);

@@ -50,7 +50,7 @@ protected:
         std::vector<std::string> texts;
         for (int i = 0; i < listView->Items()->Count(); ++i) {
             TListItem* item = listView->Items()->Item(i);
-            texts.push_back(column == 0 ? item->Caption() : item->SubItems()->Strings(column - 1));
+            texts.push_back(column == 0 ? item->Caption().str() : item->SubItems()->Strings(column - 1));
         }
         return texts;
     }

@@ -83,9 +83,10 @@ TEST_F(Populate, AFillWithinOneTickShowsZero)
     }
 }
 
-// What the list is while it fills, seen at every appended row: repainting is suspended only with
-// "BeginUpdate/EndUpdate" and the list is in list style only with "ViewStyle = vsList"; with both
-// off, every row goes into a report-style list with repainting on.
+// What the list is while it fills, seen when the control takes the count of the appended rows
+// (once a fill): repainting is suspended only with "BeginUpdate/EndUpdate" and the list is in list
+// style only with "ViewStyle = vsList"; with both off, the rows go into a report-style list with
+// repainting on.
 TEST_F(Populate, RepaintingAndStyleDuringTheFillFollowTheOptions)
 {
     struct State {
@@ -103,11 +104,12 @@ TEST_F(Populate, RepaintingAndStyleDuringTheFillFollowTheOptions)
                 seen.push_back({left()->isRedrawSuspended(), left()->viewStyle()});
         });
         QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
+        QApplication::processEvents();
         QObject::disconnect(watch);
         const State expected{form->chbBeginUpdate->Checked(), form->chbStyle->Checked()
                                                                    ? ListViewControl::ViewStyle::List
                                                                    : ListViewControl::ViewStyle::Report};
-        EXPECT_EQ(seen, std::vector<State>(50, expected));
+        EXPECT_EQ(seen, std::vector<State>(1, expected));
     }
 }
 

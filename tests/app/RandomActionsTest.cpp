@@ -399,7 +399,7 @@ protected:
         const TListColumn& sorted = *form->ListView1->Columns()->Items(column);
         const auto key = [&](int row) {
             TListItem* item = items->Item(row);
-            return column == 0 ? item->Caption() : item->SubItems()->Strings(column - 1);
+            return column == 0 ? item->Caption().str() : item->SubItems()->Strings(column - 1);
         };
         for (int row = 0; row + 1 < items->Count(); ++row) {
             const int order = compareAsColumn(sorted, key(row), key(row + 1));

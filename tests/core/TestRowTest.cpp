@@ -66,7 +66,7 @@ public:
     void ItemChanged(int) override
     {
         TListItem* item = items->At(0);
-        log.push_back("image " + IntToStr(item->ImageIndex()) + " caption '" + item->Caption() + "' subitems " +
+        log.push_back("image " + IntToStr(item->ImageIndex()) + " caption '" + item->Caption().str() + "' subitems " +
                       IntToStr(item->SubItems()->Count()));
     }
     void ItemsUpdateBegun() override {}

@@ -270,8 +270,8 @@ TEST(ListItems, ReleaseKeptMemoryGivesBackAllButTheReserve)
     RowBlockPool& pool = StoredRowBlocks();
     pool.ReleaseKept(0);
     TListItems items;
-    // More than the reserve: about 86 MiB.
-    fillTestRows(items, 600000);
+    // More than the reserve: about 82 MiB.
+    fillTestRows(items, 1000000);
     items.Clear();
     ASSERT_GT(pool.KeptBytes(), RowBlockPool::KeptReserveBytes);
     fillTestRows(items, 10);

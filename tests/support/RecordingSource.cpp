@@ -31,6 +31,11 @@ int RecordingSource::findCaption(int from, const QString& prefix)
     return m_inner->findCaption(from, prefix);
 }
 
+int RecordingSource::pendingItemCount()
+{
+    return m_inner->pendingItemCount();
+}
+
 void RecordingSource::reserveRows(int count)
 {
     hints.push_back(count);

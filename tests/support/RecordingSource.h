@@ -20,6 +20,7 @@ public:
     void row(int index, ListViewRow& out) override;
     void captionEdited(int row, const QString& text) override;
     int findCaption(int from, const QString& prefix) override;
+    int pendingItemCount() override;
     void reserveRows(int count) override;
     void eventFailed(std::exception_ptr error) override;
 

@@ -370,7 +370,7 @@ TEST_F(StoredListView, FindCaptionSearchesPrefixesIgnoringCaseAndWraps)
 TEST_F(StoredListView, GivesBackWhatClearKeptOnceTheEventLoopRunsAgain)
 {
     const RowBlockPool& pool = StoredRowBlocks();
-    TListView* lv = filled(600000); // about 86 MiB
+    TListView* lv = filled(1000000); // about 82 MiB
     const uint64_t inUse = pool.InUseBytes();
     lv->Items()->Clear();
     for (int n = 0; n < 10; ++n)
