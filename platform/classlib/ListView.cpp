@@ -57,13 +57,16 @@ int TListColumn::Index() const
     return m_listView->m_columns.IndexOf(this);
 }
 
-void TListColumn::SetCaption(AnsiString caption)
+AnsiString TListColumn::Caption() const
 {
-    m_caption = std::move(caption);
-    m_listView->m_control->setColumnCaption(Index(), toQString(m_caption));
+    return fromQString(m_listView->m_control->columnCaption(Index()));
 }
 
-// The control's header holds the width, which the user may drag.
+void TListColumn::SetCaption(const AnsiString& caption)
+{
+    m_listView->m_control->setColumnCaption(Index(), toQString(caption));
+}
+
 int TListColumn::Width() const
 {
     return m_listView->m_control->columnWidth(Index());
@@ -74,11 +77,14 @@ void TListColumn::SetWidth(int width)
     m_listView->m_control->setColumnWidth(Index(), width);
 }
 
+int TListColumn::ImageIndex() const
+{
+    return m_listView->m_control->columnImage(Index());
+}
+
+// The header repaints only when the image changes.
 void TListColumn::SetImageIndex(int imageIndex)
 {
-    if (m_imageIndex == imageIndex)
-        return;
-    m_imageIndex = imageIndex;
     m_listView->m_control->setColumnImage(Index(), imageIndex);
 }
 

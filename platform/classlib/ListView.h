@@ -15,18 +15,20 @@ class TListView;
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
 // A column of a list view (report style): header caption, width, header image and a user value.
+// The control's header holds the caption, the width (which the user may drag) and the image; the
+// column keeps only its user value.
 class TListColumn : public TObject {
 public:
     // The column's position in its list view's Columns, 0 for the first.
     int Index() const;
 
-    const AnsiString& Caption() const { return m_caption; }
-    void SetCaption(AnsiString caption);
+    AnsiString Caption() const;
+    void SetCaption(const AnsiString& caption);
     int Width() const;
     void SetWidth(int width);
     // The header shows this image of the list view's SmallImages left of the caption; -1 shows none.
     // Setting the value it already has does nothing.
-    int ImageIndex() const { return m_imageIndex; }
+    int ImageIndex() const;
     void SetImageIndex(int imageIndex);
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
@@ -36,8 +38,6 @@ private:
     explicit TListColumn(TListView* listView) : m_listView(listView) {}
 
     TListView* m_listView;
-    AnsiString m_caption;
-    int m_imageIndex = -1;
     int m_tag = 0;
 };
 
