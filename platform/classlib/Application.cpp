@@ -66,16 +66,24 @@ uint64_t startupAddressSpaceBytes()
     return (uint64_t(48) << 20) + threads * stackBytes;
 }
 
+// Room under the memory budget for the first work once the window shows, so that a window never
+// comes up unable to do it: the program's first fill of 10,000 stored rows takes about 4.5 MiB
+// (eight small blocks of items, a large one and the position list).
+constexpr uint64_t kFirstWorkBytes = uint64_t(16) << 20;
+
+// A limit must leave room to start, for the memory reserve, and beyond what the budget holds back
+// from that limit, for the first work.
 void checkMemoryToStart(const char* programPath)
 {
     const MemoryFigures figures = ReadMemoryFigures();
     if (figures.addressSpace)
         mallopt(M_ARENA_MAX, 1);
-    const uint64_t neededBytes = startupAddressSpaceBytes();
-    const auto check = [programPath, neededBytes](const std::optional<MemoryLimit>& limit, const char* what) {
+    const uint64_t startBytes = startupAddressSpaceBytes() + kMemoryReserveBytes + kFirstWorkBytes;
+    const auto check = [programPath, startBytes](const std::optional<MemoryLimit>& limit, const char* what) {
         if (!limit)
             return;
         const uint64_t freeBytes = limit->limitBytes > limit->usedBytes ? limit->limitBytes - limit->usedBytes : 0;
+        const uint64_t neededBytes = startBytes + MemoryReserveBytes(limit->limitBytes);
         if (freeBytes >= neededBytes)
             return;
         std::fprintf(stderr,

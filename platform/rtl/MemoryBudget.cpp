@@ -147,7 +147,7 @@ std::optional<MemoryLimit> cgroupLimit(const MemoryFiles& files)
 
 uint64_t leftUnder(uint64_t limitBytes, uint64_t usedBytes, uint64_t reserveOf)
 {
-    const uint64_t reserve = kMemoryReserveBaseBytes + reserveOf / 8;
+    const uint64_t reserve = MemoryReserveBytes(reserveOf);
     if (usedBytes >= limitBytes || limitBytes - usedBytes <= reserve)
         return 0;
     return limitBytes - usedBytes - reserve;

@@ -26,6 +26,13 @@ struct MemoryFigures {
 // Held back from every limit: room for the error box, repaints and Qt's own needs.
 constexpr uint64_t kMemoryReserveBaseBytes = uint64_t(128) << 20;
 
+// What MemoryHeadroomBytes holds back from a limit of limitBytes: kMemoryReserveBaseBytes and an
+// eighth of the limit.
+constexpr uint64_t MemoryReserveBytes(uint64_t limitBytes)
+{
+    return kMemoryReserveBaseBytes + limitBytes / 8;
+}
+
 // What may still be taken, in bytes: the least of what each limit leaves (the address space and the
 // data segment with the heap's free memory counted as room), each less a reserve of
 // kMemoryReserveBaseBytes plus an eighth of that limit (of MemTotal for the available memory).

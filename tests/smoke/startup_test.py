@@ -1,16 +1,19 @@
 """The real program where it cannot start: without a usable display, and with too little memory. Each
 case must end with exit code 1 (no abort, no core dump) and one line on standard error that says
-why; a limit that leaves enough memory must give a window that works and closes.
+why; a limit that leaves enough memory must give a window whose first Populate! fills the list and
+that closes.
 
 usage: startup_test.py PROGRAM display|memory
 """
 
 import os
+import re
 import resource
 import subprocess
 import sys
 import tempfile
 
+from leak_test import BUTTON_1, LBL_TIME, LIST_VIEW_1, Failure, Session, center, rows_area, shows_text
 from xsession import VirtualDisplay
 
 TIMEOUT_S = 30
@@ -77,32 +80,81 @@ def display_cases(program):
     return all(results)
 
 
-def memory_cases(program):
-    # 200000 KiB leaves less than starting needs on any machine: a clear refusal.
-    ok = expect_refusal(program, "ulimit -v 200000", environment({"DISPLAY": ":99999"}),
-                        limit_address_space(200000), ["too little memory to start", "ulimit -v"])
-    # Enough room: the window shows, takes the close, and the program ends with exit code 0.
+def first_fill_works(program, kib):
+    """Under ulimit -v kib the program either refuses to start, or its window's first Populate!
+    (the 10000 rows it starts with) fills the left list without an error box. Answers (passed,
+    refused)."""
     screen = VirtualDisplay()
+    process = None
     try:
         env = environment({"DISPLAY": screen.name, "QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": None})
-        kib = 1024 * KIB
-        process = subprocess.Popen([program], env=env, preexec_fn=limit_address_space(kib))
+        process = subprocess.Popen([program], env=env, preexec_fn=limit_address_space(kib), stderr=subprocess.PIPE,
+                                   text=True)
         window = screen.find_window("frmMain", timeout=TIMEOUT_S)
         if window is None:
-            process.kill()
-            print(f"ulimit -v {kib}: no window")
-            return False
+            try:
+                _, stderr = process.communicate(timeout=TIMEOUT_S)
+            except subprocess.TimeoutExpired:
+                print(f"ulimit -v {kib}: no window, and the program did not end")
+                return False, False
+            lines = stderr.splitlines()
+            refused = process.returncode == 1 and len(lines) == 1 and "too little memory to start" in lines[0]
+            print(f"ulimit -v {kib}: no window, exit code {process.returncode}, standard error {lines}")
+            return refused, refused
+        session = Session(screen, window, env)
+        session.click(*center(BUTTON_1))
+        try:
+            session.wait_for("the time of the first fill", lambda: shows_text(session, LBL_TIME), TIMEOUT_S)
+        except Failure as failure:
+            print(f"ulimit -v {kib}: {failure}")
+            return False, False
+        # The error box is titled with the program file's name.
+        if screen.find_window(os.path.basename(program), timeout=1.0) is not None:
+            print(f"ulimit -v {kib}: the first Populate! ended in an error box")
+            return False, False
+        if not shows_text(session, rows_area(LIST_VIEW_1)):
+            print(f"ulimit -v {kib}: the left list shows no rows after the first Populate!")
+            return False, False
         screen.close_window(window)
         try:
             code = process.wait(timeout=TIMEOUT_S)
         except subprocess.TimeoutExpired:
-            process.kill()
             print(f"ulimit -v {kib}: the window did not close")
-            return False
-        print(f"ulimit -v {kib}: the window showed and closed, exit code {code}")
-        return ok and code == 0
+            return False, False
+        print(f"ulimit -v {kib}: the first Populate! filled the list, exit code {code} after the close")
+        return code == 0, False
     finally:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
         screen.close()
+
+
+def smallest_limit_to_start(refusal):
+    """From a refusal's line ("leaves F MiB of the L MiB it allows, and starting needs N MiB"), the
+    smallest address space limit, in KiB, that would start: the need grows with the limit by the
+    eighth that the memory budget holds back."""
+    numbers = [int(word) for word in re.findall(r"(\d+) MiB", refusal)]
+    free_mib, limit_mib, needed_mib = numbers
+    in_use_mib = limit_mib - free_mib
+    fixed_mib = needed_mib - limit_mib / 8
+    return int((in_use_mib + fixed_mib) * 8 / 7 * KIB) + 4 * KIB
+
+
+def memory_cases(program):
+    # 200000 KiB leaves less than starting needs on any machine: a clear refusal.
+    results = [expect_refusal(program, "ulimit -v 200000", environment({"DISPLAY": ":99999"}),
+                              limit_address_space(200000), ["too little memory to start", "ulimit -v"])]
+    # Near what starting needs, the program refuses or its window can do its first fill: never a
+    # window whose first Populate! runs out of memory. Just above the smallest limit it starts under,
+    # and with ample room, it must start.
+    refusal = subprocess.run([program], env=environment({"DISPLAY": ":99999"}), preexec_fn=limit_address_space(200000),
+                             capture_output=True, text=True, timeout=TIMEOUT_S).stderr
+    for kib, must_start in ((268000, False), (290000, False), (320000, False),
+                            (smallest_limit_to_start(refusal), True), (1024 * KIB, True)):
+        passed, refused = first_fill_works(program, kib)
+        results.append(passed and not (must_start and refused))
+    return all(results)
 
 
 if __name__ == "__main__":
