@@ -104,15 +104,14 @@ void ListViewAccessible::announceSelection(ListViewControl* control, int oldRow,
     ListViewAccessible* table = accessibleOf(control);
     if (!table)
         return;
-    // The whole row is selected: every cell of it changes its state.
-    const int columns = table->columnCount();
+    // The whole row is selected, but the caption cell stands for it, as it carries the focus: one
+    // event for each of the two rows, not one for every cell. A screen reader spends tens of
+    // milliseconds on each, and a held arrow key makes one move every 30 ms or so.
     auto announce = [&](int row, QAccessible::Event type) {
         if (row < 0 || row >= control->itemCount())
             return; // a row dropped with the count has nothing left to announce
-        for (int column = 0; column < columns; ++column) {
-            QAccessibleEvent event(table->cachedCell(row, column), type);
-            QAccessible::updateAccessibility(&event);
-        }
+        QAccessibleEvent event(table->cachedCell(row, 0), type);
+        QAccessible::updateAccessibility(&event);
     };
     announce(oldRow, QAccessible::SelectionRemove);
     announce(newRow, QAccessible::SelectionAdd);

@@ -27,6 +27,9 @@ struct RecordedEvent {
     int firstRow = -1;
     int lastRow = -1;
     QAccessible::Id cellId = 0; // the cell's, to find it again while it lives
+    QString name = {};          // the cell's, as the event went out
+    bool valid = false;         // whether the cell was valid then
+    QAccessible::State changed = {}; // what a state change changed
 };
 
 // What the update handler recorded since the test last cleared it.
@@ -46,8 +49,12 @@ inline void recordEvent(QAccessibleEvent* event)
             record.column = cell->columnIndex();
             record.object = cell->table()->object();
             record.cellId = QAccessible::uniqueId(iface);
+            record.name = iface->text(QAccessible::Name);
+            record.valid = iface->isValid();
         }
     }
+    if (event->type() == QAccessible::StateChanged)
+        record.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
     recordedEvents.push_back(record);
 }
 

@@ -76,11 +76,9 @@ TEST_F(Accessibility, AClickSelectsAndFocusesTheRowAndAnnouncesIt)
     EXPECT_EQ(of(left())->focusChild(), table->cellAt(3, 0));
 
     const auto added = eventsFor(left(), QAccessible::SelectionAdd);
-    ASSERT_EQ(added.size(), 4u) << "one per cell of the row";
-    for (int column = 0; column < 4; ++column) {
-        EXPECT_EQ(added[static_cast<size_t>(column)].row, 3);
-        EXPECT_EQ(added[static_cast<size_t>(column)].column, column);
-    }
+    ASSERT_EQ(added.size(), 1u) << "for the caption cell, which stands for the row";
+    EXPECT_EQ(added[0].row, 3);
+    EXPECT_EQ(added[0].column, 0);
     const auto focus = eventsFor(left(), QAccessible::Focus);
     ASSERT_EQ(focus.size(), 1u);
     EXPECT_EQ(focus[0].row, 3);
@@ -91,7 +89,7 @@ TEST_F(Accessibility, AClickSelectsAndFocusesTheRowAndAnnouncesIt)
     QTest::keyClick(left(), Qt::Key_Down);
     EXPECT_EQ(table->selectedRows(), QList<int>{4});
     const auto removed = eventsFor(left(), QAccessible::SelectionRemove);
-    ASSERT_EQ(removed.size(), 4u);
+    ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].row, 3);
     EXPECT_EQ(eventsFor(left(), QAccessible::SelectionAdd).at(0).row, 4);
 
@@ -544,6 +542,67 @@ TEST_F(Accessibility, EveryMoveTellsTheFocusedCellsRowHoweverFarItGoes)
             texts.append(rowCell->text(QAccessible::Name));
         }
         EXPECT_EQ(texts, expectedRowTexts(row));
+    }
+}
+
+// A screen reader spends tens of milliseconds on each event, and a held arrow key moves every 30 ms
+// or so: a move sends no more than Qt's own views do (the bridge makes a focused-state change of
+// the old and of the new cell out of each focus event). Every event names a live cell with a name.
+TEST_F(Accessibility, AMoveSendsAsFewEventsAsQtsOwnViews)
+{
+    populate("100001");
+    pasteInto(form->CSpinEdit1, "1000000");
+    QApplication::processEvents();
+    const std::vector<Qt::Key> downs(20, Qt::Key_Down);
+    struct Case {
+        const char* what;
+        ListViewControl* list;
+        std::vector<Qt::Key> keys;
+    };
+    const Case cases[] = {
+        {"stored, Down 20 times", left(), downs},
+        {"owner data, Down 20 times", right(), downs},
+        {"owner data, jumps", right(), {Qt::Key_PageDown, Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_PageDown}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.list->setFocus();
+        QApplication::processEvents();
+        for (Qt::Key key : c.keys) {
+            SCOPED_TRACE(testing::Message() << "key " << key << " from row " << c.list->currentRow());
+            recordedEvents.clear();
+            QTest::keyClick(c.list, key);
+            int selection = 0;
+            int focus = 0;
+            int focusStates = 0;
+            for (const RecordedEvent& event : recordedEvents) {
+                const bool cellEvent = event.cellId != 0;
+                switch (event.type) {
+                case QAccessible::Selection:
+                case QAccessible::SelectionAdd:
+                case QAccessible::SelectionRemove:
+                    ++selection;
+                    break;
+                case QAccessible::Focus:
+                    ++focus;
+                    focusStates += 2;
+                    break;
+                case QAccessible::StateChanged:
+                    focusStates += event.changed.focused ? 1 : 0;
+                    break;
+                default:
+                    continue;
+                }
+                if (cellEvent) {
+                    EXPECT_TRUE(event.valid) << "row " << event.row;
+                    EXPECT_FALSE(event.name.isEmpty()) << "row " << event.row;
+                    EXPECT_NE(QAccessible::accessibleInterface(event.cellId), nullptr) << "row " << event.row;
+                }
+            }
+            EXPECT_LE(selection, 2);
+            EXPECT_EQ(focus, 1);
+            EXPECT_LE(focusStates, 2);
+        }
     }
 }
 
