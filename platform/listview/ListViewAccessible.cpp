@@ -20,6 +20,12 @@ QAccessibleInterface* createInterface(const QString& className, QObject* object)
     return control ? new ListViewAccessible(control) : nullptr;
 }
 
+ListViewAccessible::Pacing& currentPacing()
+{
+    static ListViewAccessible::Pacing pacing;
+    return pacing;
+}
+
 ListViewAccessible* accessibleOf(ListViewControl* control)
 {
     return dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(control));
@@ -97,24 +103,23 @@ void ListViewAccessible::installFactory()
     (void)installed;
 }
 
+void ListViewAccessible::setPacing(Pacing pacing)
+{
+    currentPacing() = pacing;
+}
+
 void ListViewAccessible::announceSelection(ListViewControl* control, int oldRow, int newRow)
 {
+    (void)newRow; // read back when announced: it may have moved on by then
     if (!QAccessible::isActive())
         return;
-    ListViewAccessible* table = accessibleOf(control);
-    if (!table)
-        return;
-    // The whole row is selected, but the caption cell stands for it, as it carries the focus: one
-    // event for each of the two rows, not one for every cell. A screen reader spends tens of
-    // milliseconds on each, and a held arrow key makes one move every 30 ms or so.
-    auto announce = [&](int row, QAccessible::Event type) {
-        if (row < 0 || row >= control->itemCount())
-            return; // a row dropped with the count has nothing left to announce
-        QAccessibleEvent event(table->cachedCell(row, 0), type);
-        QAccessible::updateAccessibility(&event);
-    };
-    announce(oldRow, QAccessible::SelectionRemove);
-    announce(newRow, QAccessible::SelectionAdd);
+    if (ListViewAccessible* table = accessibleOf(control)) {
+        if (!table->m_selectionPending) {
+            table->m_selectionPending = true;
+            table->m_announcedSelectedRow = oldRow;
+        }
+        table->paceAnnouncement(control);
+    }
 }
 
 void ListViewAccessible::announceFocus(ListViewControl* control, int row)
@@ -122,12 +127,67 @@ void ListViewAccessible::announceFocus(ListViewControl* control, int row)
     if (!QAccessible::isActive() || !control->hasFocus() || row < 0 || row >= control->itemCount())
         return;
     if (ListViewAccessible* table = accessibleOf(control)) {
-        if (row != table->m_focusedRow) {
-            table->m_previousFocusedRow = table->m_focusedRow;
-            table->m_focusedRow = row;
+        table->m_focusPending = true;
+        table->paceAnnouncement(control);
+    }
+}
+
+void ListViewAccessible::paceAnnouncement(ListViewControl* control)
+{
+    const Pacing pacing = currentPacing();
+    const bool alone = !m_sinceMove.isValid() || m_sinceMove.elapsed() >= pacing.aloneMs;
+    m_sinceMove.start();
+    if (alone || m_inMove) {
+        if (!m_inMove) {
+            // The rest of this move (the selection after the focus) goes out with it.
+            m_inMove = true;
+            QMetaObject::invokeMethod(
+                control, [control] { if (ListViewAccessible* table = accessibleOf(control)) table->m_inMove = false; },
+                Qt::QueuedConnection);
         }
-        QAccessibleEvent event(table->cachedCell(row, 0), QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
+        announcePending(control);
+        return;
+    }
+    if (!m_quietTimer) {
+        m_quietTimer = new QTimer(control);
+        m_quietTimer->setSingleShot(true);
+        QObject::connect(m_quietTimer, &QTimer::timeout, control, [control] {
+            if (ListViewAccessible* table = accessibleOf(control))
+                table->announcePending(control);
+        });
+    }
+    m_quietTimer->start(pacing.quietMs);
+}
+
+void ListViewAccessible::announcePending(ListViewControl* control)
+{
+    if (m_quietTimer)
+        m_quietTimer->stop();
+    if (std::exchange(m_focusPending, false)) {
+        const int row = control->currentRow();
+        if (control->hasFocus() && row >= 0 && row < control->itemCount()) {
+            if (row != m_focusedRow) {
+                m_previousFocusedRow = m_focusedRow;
+                m_focusedRow = row;
+            }
+            QAccessibleEvent event(cachedCell(row, 0), QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    if (std::exchange(m_selectionPending, false)) {
+        const int oldRow = m_announcedSelectedRow;
+        const int newRow = control->selectedRow();
+        m_announcedSelectedRow = newRow;
+        if (oldRow == newRow)
+            return;
+        auto announce = [&](int row, QAccessible::Event type) {
+            if (row < 0 || row >= control->itemCount())
+                return; // a row dropped with the count has nothing left to announce
+            QAccessibleEvent event(cachedCell(row, 0), type);
+            QAccessible::updateAccessibility(&event);
+        };
+        announce(oldRow, QAccessible::SelectionRemove);
+        announce(newRow, QAccessible::SelectionAdd);
     }
 }
 

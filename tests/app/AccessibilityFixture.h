@@ -74,6 +74,9 @@ protected:
         setClientActive(true);
         ASSERT_TRUE(QAccessible::isActive());
         m_previousHandler = QAccessible::installUpdateHandler(&recordEvent);
+        // Every move announced at once, so that a test reads a key's events right after it; the
+        // pacing of fast moves has a test of its own.
+        ListViewAccessible::setPacing({0, 0});
         MainFormTest::SetUp();
         recordedEvents.clear();
     }
@@ -82,6 +85,7 @@ protected:
     {
         MainFormTest::TearDown();
         QAccessible::installUpdateHandler(m_previousHandler);
+        ListViewAccessible::setPacing({});
         setClientActive(false);
         recordedEvents.clear();
     }

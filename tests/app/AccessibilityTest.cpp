@@ -606,6 +606,71 @@ TEST_F(Accessibility, AMoveSendsAsFewEventsAsQtsOwnViews)
     }
 }
 
+// A held arrow key: the first move is announced at once, the repeats together once they stop, for
+// the row they reached; a move on its own again at once.
+TEST_F(Accessibility, MovesInQuickSuccessionAreAnnouncedOnceTheyStop)
+{
+    constexpr ListViewAccessible::Pacing pacing{400, 100};
+    ListViewAccessible::setPacing(pacing);
+    pasteInto(form->CSpinEdit1, "1000000");
+    right()->setFocus();
+    QApplication::processEvents();
+    QTest::qWait(pacing.aloneMs);
+    auto focusRows = [this] {
+        std::vector<int> rows;
+        for (const RecordedEvent& event : eventsFor(right(), QAccessible::Focus))
+            rows.push_back(event.row);
+        return rows;
+    };
+    auto selections = [this] {
+        std::vector<std::pair<QAccessible::Event, int>> found;
+        for (const RecordedEvent& event : recordedEvents) {
+            if (event.object == right() && (event.type == QAccessible::SelectionAdd || event.type == QAccessible::SelectionRemove))
+                found.emplace_back(event.type, event.row);
+        }
+        return found;
+    };
+    using Selections = std::vector<std::pair<QAccessible::Event, int>>;
+
+    recordedEvents.clear();
+    QTest::keyClick(right(), Qt::Key_Down);
+    EXPECT_EQ(focusRows(), std::vector<int>{1}) << "a move on its own: at once";
+    EXPECT_EQ(selections(), (Selections{{QAccessible::SelectionAdd, 1}}));
+    QApplication::processEvents(); // as between two key presses
+
+    recordedEvents.clear();
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(right(), Qt::Key_Down);
+        QTest::qWait(10); // the repeats of a held key, faster than the pacing's quiet time
+    }
+    EXPECT_TRUE(focusRows().empty()) << "nothing while the key repeats";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !focusRows().empty(); }, 5 * pacing.quietMs));
+    EXPECT_EQ(focusRows(), std::vector<int>{21}) << "the row the repeats reached, once";
+    EXPECT_EQ(selections(), (Selections{{QAccessible::SelectionRemove, 1}, {QAccessible::SelectionAdd, 21}}));
+    for (const RecordedEvent& event : recordedEvents) {
+        if (event.cellId != 0) {
+            EXPECT_NE(QAccessible::accessibleInterface(event.cellId), nullptr) << "row " << event.row;
+            EXPECT_FALSE(event.name.isEmpty()) << "row " << event.row;
+        }
+    }
+
+    // Moves that end where they started announce no selection change; the focus leaving first
+    // announces none.
+    recordedEvents.clear();
+    QTest::keyClick(right(), Qt::Key_Down);
+    QTest::keyClick(right(), Qt::Key_Up);
+    form->Button1->Widget()->setFocus();
+    QTest::qWait(3 * pacing.quietMs);
+    EXPECT_TRUE(focusRows().empty());
+    EXPECT_TRUE(selections().empty());
+
+    right()->setFocus();
+    QTest::qWait(pacing.aloneMs);
+    recordedEvents.clear();
+    QTest::keyClick(right(), Qt::Key_Down);
+    EXPECT_EQ(focusRows(), std::vector<int>{22}) << "on its own again";
+}
+
 // Back in a list after a fill or a count change, the focus lands on a row, and a screen reader
 // hears it: the row that was current while the count has always held it, else row 0 (current, not
 // selected). A fill deletes every row first, and a row that a count took away stays gone.
