@@ -4,7 +4,8 @@
 // geometry and scroll bars (ListViewControl.cpp), painting (ListViewControlPaint.cpp), the columns
 // and their header (ListViewControlColumns.cpp), input from the mouse, the keys and the focus
 // (ListViewControlInput.cpp). In-place editing is a class of its own, ListViewEditing, and so is
-// telling accessibility clients of count changes, ListViewCountAnnouncer.
+// telling accessibility clients of count changes, ListViewCountAnnouncer. README.md in this
+// folder follows a paint, a count change, an edit and an accessibility query through these files.
 
 #include "ListLayout.h"
 #include "ListViewControl.h"
