@@ -232,10 +232,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
     SetHeight(height);
 }
 
-bool TControl::Visible() const { return !m_widget->isHidden(); }
 void TControl::SetVisible(bool visible) { m_widget->setVisible(visible); }
 
-AnsiString TControl::AccessibleName() const { return m_widget->accessibleName().toStdString(); }
 void TControl::SetAccessibleName(const AnsiString& name) { m_widget->setAccessibleName(QString::fromStdString(name)); }
 
 void TControl::SetFont(const TFont& font)

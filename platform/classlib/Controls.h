@@ -164,13 +164,11 @@ public:
     virtual void SetHeight(int height);
     void SetBounds(int left, int top, int width, int height);
 
-    bool Visible() const;
     void SetVisible(bool visible);
 
     // What screen readers call the control where nothing on the form names it (a list without a
     // label, say). Empty, the default, leaves the name to the control's own text or to the label
     // that stands for it. It shows nowhere on the screen.
-    AnsiString AccessibleName() const;
     void SetAccessibleName(const AnsiString& name);
 
     // A control takes its parent's font while ParentFont is true (the default); giving it a font

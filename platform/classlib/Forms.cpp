@@ -327,8 +327,6 @@ void TForm::Show()
     widget->activateWindow();
 }
 
-void TForm::Hide() { window()->hide(); }
-
 void TForm::Close() { window()->close(); }
 
 void TForm::shown()

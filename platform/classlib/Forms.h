@@ -61,7 +61,6 @@ public:
 
     // Shows the window (OnShow first, when it was hidden) and brings it to the front.
     void Show();
-    void Hide();
     // Hides the window; closing the application's main form ends its message loop. A close the
     // window system asks for while a modal window (an error box) blocks the form is carried out
     // once that window has gone.
