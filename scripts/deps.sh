@@ -59,10 +59,22 @@ LVBENCH_PACKAGES_BENCH=(
   openbox libx11-dev
 )
 
-# The benchmark report (./bench --report), on top of the benchmarks: GTK 4 for its column-view peer,
-# and Debian's matplotlib for the plots.
+# The benchmark report (./bench --report), on top of the benchmarks: the other toolkits whose lists
+# it measures ours against, each in a small program of tests/bench/peers, and Debian's matplotlib
+# for the plots.
 LVBENCH_PACKAGES_REPORT=(
-  libgtk-4-dev
+  # GTK 4's column view and GTK 3's tree view
+  libgtk-4-dev libgtk-3-dev
+  # FLTK's browser and table
+  libfltk1.3-dev
+  # Swing's table, under Xvfb
+  openjdk-17-jdk-headless
+  # Qt Quick's table view, on its software renderer
+  qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  # Dear ImGui's table, drawn through GLFW with Mesa's software OpenGL
+  libimgui-dev libglfw3-dev libgl1-mesa-dri
+  # Tk's treeview
+  tk8.6
   python3 python3-matplotlib
 )
 

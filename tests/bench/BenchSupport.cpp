@@ -8,6 +8,9 @@
 #include "RowBlocks.h"
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -48,6 +51,16 @@ size_t HeapBytesInUse()
     const RowBlockPool& rowBlocks = StoredRowBlocks();
     return info.uordblks + info.hblkhd + rowBlocks.MappedBytes() + growing_room::mappedBytes() -
            rowBlocks.KeptBytes();
+}
+
+size_t ResidentBytes()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long sizePages = 0, residentPages = 0;
+    const bool read = statm && std::fscanf(statm, "%lu %lu", &sizePages, &residentPages) == 2;
+    if (statm)
+        std::fclose(statm);
+    return read ? residentPages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 void PaintClock::runPendingPaints()

@@ -34,6 +34,10 @@ void RunAtBenchmarksEnd();
 // lists' blocks in use (not those kept for reuse).
 size_t HeapBytesInUse();
 
+// Resident memory of this process in bytes, as the system counts it (the peers that are not C or
+// C++ can be measured only so).
+size_t ResidentBytes();
+
 // Lets pending paints run (the paint after a fill) and adds up how long it took, for benchmarks
 // that keep it out of their time but report it.
 class PaintClock {

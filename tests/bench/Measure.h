@@ -44,24 +44,28 @@ void MeasureRefill(benchmark::State& state, Clear clear, Fill fill)
     state.counters["paint_ms"] = paint.averageMs(state.iterations());
 }
 
-// Heap taken per row, in the counter bytes_per_row: a list made by make() (outside the count), then
-// fill(list, rows) with state.range(0) rows and the event loop's pass after it.
+// Heap taken per row, in the counter bytes_per_row, and resident memory, in rss_bytes_per_row: a
+// list made by make() (outside the count), then fill(list, rows) with state.range(0) rows and the
+// event loop's pass after it.
 template <class Make, class Fill>
 void MeasureRowMemory(benchmark::State& state, Make make, Fill fill)
 {
     const int rows = static_cast<int>(state.range(0));
-    double bytesPerRow = 0;
+    double bytesPerRow = 0, residentPerRow = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto list = make();
         const size_t before = HeapBytesInUse();
+        const size_t residentBefore = ResidentBytes();
         state.ResumeTiming();
         fill(*list, rows);
         QCoreApplication::processEvents();
         state.PauseTiming();
         bytesPerRow = static_cast<double>(HeapBytesInUse() - before) / rows;
+        residentPerRow = (static_cast<double>(ResidentBytes()) - static_cast<double>(residentBefore)) / rows;
         list.reset();
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = bytesPerRow;
+    state.counters["rss_bytes_per_row"] = residentPerRow;
 }

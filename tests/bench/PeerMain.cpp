@@ -8,6 +8,7 @@
 //     peak_rss_kb.
 #include "BenchSupport.h"
 #include "TestRowTableModel.h"
+#include "peers/peer_kit.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -22,12 +23,6 @@
 namespace {
 
 constexpr int repeats = 5;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 template <typename Work>
 double timedMs(Work work)
@@ -54,21 +49,6 @@ public:
     }
     mutable int lastRowAsked = -1;
 };
-
-// The most memory this program has held at once. Not getrusage: its figure carries over from before
-// exec, when the child still shared the benchmark program's memory.
-long PeakRssKb()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    long kb = 0;
-    char line[256];
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
-            break;
-    if (status)
-        std::fclose(status);
-    return kb;
-}
 
 int measureTableViewOwnerData(int count)
 {
@@ -99,10 +79,10 @@ int measureTableViewOwnerData(int count)
         QCoreApplication::processEvents();
     }
     // The medians last: a reader takes the last value of each key.
-    std::printf("count_paint_ms=%.4f\nrows_shown=%lld\n", median(countPaint), static_cast<long long>(rowsShown));
+    std::printf("count_paint_ms=%.4f\nrows_shown=%lld\n", peer_median(countPaint.data(), static_cast<int>(countPaint.size())), static_cast<long long>(rowsShown));
     if (!scroll.empty())
-        std::printf("scroll_ms=%.4f\nlast_row=%d\n", median(scroll), lastRow);
-    std::printf("peak_rss_kb=%ld\ndone=1\n", PeakRssKb());
+        std::printf("scroll_ms=%.4f\nlast_row=%d\n", peer_median(scroll.data(), static_cast<int>(scroll.size())), lastRow);
+    std::printf("peak_rss_kb=%ld\ndone=1\n", peer_status_kb("VmHWM"));
     return 0;
 }
 

@@ -1,4 +1,5 @@
-// What the list view is measured against: the bare cost of the texts, and Qt's own tree widget.
+// What the list view is measured against: a program's own array of the rows (a std::vector of rows
+// of std::string texts), and Qt's own tree widget.
 #include "BenchSupport.h"
 #include "Measure.h"
 #include "TestRow.h"
@@ -29,22 +30,26 @@ void BM_BaselineRows(benchmark::State& state)
 }
 BENCHMARK(BM_BaselineRows)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Heap taken per row by the vector of BM_BaselineRows, its spare capacity included.
+// Heap taken per row by the vector of BM_BaselineRows, its spare capacity included, and the
+// resident memory.
 void BM_BaselineRowMemory(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
-    double bytesPerRow = 0;
+    double bytesPerRow = 0, residentPerRow = 0;
     for (auto _ : state) {
         const size_t before = HeapBytesInUse();
+        const size_t residentBefore = ResidentBytes();
         std::vector<TestRow> table;
         for (int n = 0; n < rows; ++n)
             table.push_back(MakeTestRow(n));
         bytesPerRow = static_cast<double>(HeapBytesInUse() - before) / rows;
+        residentPerRow = (static_cast<double>(ResidentBytes()) - static_cast<double>(residentBefore)) / rows;
         state.PauseTiming();
         table = {};
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = bytesPerRow;
+    state.counters["rss_bytes_per_row"] = residentPerRow;
 }
 BENCHMARK(BM_BaselineRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

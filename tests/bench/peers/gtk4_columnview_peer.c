@@ -1,17 +1,17 @@
 /* GTK 4's GtkColumnView over a GListModel that makes each row's item on request: the peer of the
  * owner-data list in the benchmark report. Built by the report against the distribution's GTK 4.
  *
- *   lvbench_gtk_peer COUNT
+ *   lvbench_gtk4_peer ownerdata COUNT
  *
  * Shows a 241 x 273 window holding the column view (four 50 px columns) with 10,000 rows, sets the
  * count to COUNT and times until the frame that shows rows, then scrolls to the end and times
  * until the scroll settles, five times. Prints key=value lines, medians last: first_frame_ms (from
  * the start of main to the first frame), count_paint_ms, rows_shown, scroll_ms, last_row (the last
- * row in view after the scroll, -1: none), peak_rss_kb, done=1. */
-#include <gtk/gtk.h>
+ * row in view after the scroll, -1: none), peak_rss_kb, done=1. Each time leaves out the wait for the
+ * frame clock to start the frame, as the other GTK peer's do. */
+#include "peer_kit.h"
 
-#include <stdio.h>
-#include <stdlib.h>
+#include <gtk/gtk.h>
 
 #define REPEATS 5
 #define START_COUNT 10000
@@ -69,6 +69,9 @@ enum Phase { WAIT_FIRST_FRAME, WAIT_COUNT_PAINT, WAIT_SCROLL, WAIT_RESET, FINISH
 static struct {
     gint64 startUs;
     gint64 phaseStartUs;
+    gint64 requestUs;   /* when the last change asked for a frame; 0 once the frame started */
+    gint64 idleUs;      /* the waits for a frame to start, in all */
+    gint64 phaseIdleUs; /* idleUs at the phase's start */
     enum Phase phase;
     int run;
     int scrollFrames;
@@ -152,16 +155,25 @@ static double msSince(gint64 startUs)
     return (double)(g_get_monotonic_time() - startUs) / 1000.0;
 }
 
-static int compareDoubles(const void* a, const void* b)
+/* The phase's time, less its waits for the frame clock. */
+static double busyMsSincePhaseStart(void)
 {
-    const double x = *(const double*)a, y = *(const double*)b;
-    return (x > y) - (x < y);
+    return msSince(bench.phaseStartUs) - (double)(bench.idleUs - bench.phaseIdleUs) / 1000.0;
 }
 
-static double median(double* values, int n)
+static void startPhase(void)
 {
-    qsort(values, (size_t)n, sizeof *values, compareDoubles);
-    return n > 0 ? values[n / 2] : 0;
+    bench.phaseStartUs = g_get_monotonic_time();
+    bench.phaseIdleUs = bench.idleUs;
+}
+
+static void frameStarts(GdkFrameClock* clock, gpointer data)
+{
+    (void)clock;
+    (void)data;
+    if (bench.requestUs != 0)
+        bench.idleUs += g_get_monotonic_time() - bench.requestUs;
+    bench.requestUs = 0;
 }
 
 static GtkAdjustment* verticalAdjustment(void)
@@ -190,13 +202,13 @@ static void afterPaint(GdkFrameClock* clock, gpointer data)
     case WAIT_FIRST_FRAME:
         printf("first_frame_ms=%.3f\n", msSince(bench.startUs));
         bench.phase = WAIT_COUNT_PAINT;
-        bench.phaseStartUs = g_get_monotonic_time();
+        startPhase();
         setCount(bench.count);
         break;
     case WAIT_COUNT_PAINT: {
         long shown, last;
         rowsInView(&shown, &last);
-        bench.countPaintMs[bench.run] = msSince(bench.phaseStartUs);
+        bench.countPaintMs[bench.run] = busyMsSincePhaseStart();
         bench.rowsShown = shown;
         printf("count_paint_ms=%.3f\nrows_shown=%ld\n", bench.countPaintMs[bench.run], shown);
         if (shown == 0) {
@@ -205,7 +217,7 @@ static void afterPaint(GdkFrameClock* clock, gpointer data)
         }
         bench.phase = WAIT_SCROLL;
         bench.scrollFrames = 0;
-        bench.phaseStartUs = g_get_monotonic_time();
+        startPhase();
         scrollToEnd();
         break;
     }
@@ -215,7 +227,7 @@ static void afterPaint(GdkFrameClock* clock, gpointer data)
             scrollToEnd();
             break;
         }
-        bench.scrollMs[bench.run] = msSince(bench.phaseStartUs);
+        bench.scrollMs[bench.run] = busyMsSincePhaseStart();
         rowsInView(&bench.rowsShown, &bench.lastRow);
         printf("scroll_ms=%.3f\nlast_row=%ld\n", bench.scrollMs[bench.run], bench.lastRow);
         gtk_adjustment_set_value(verticalAdjustment(), 0);
@@ -228,7 +240,7 @@ static void afterPaint(GdkFrameClock* clock, gpointer data)
             break;
         }
         bench.phase = WAIT_COUNT_PAINT;
-        bench.phaseStartUs = g_get_monotonic_time();
+        startPhase();
         setCount(bench.count);
         break;
     case FINISHED:
@@ -237,29 +249,15 @@ static void afterPaint(GdkFrameClock* clock, gpointer data)
     fflush(stdout);
     /* Every phase waits for a frame, even where nothing changed on screen. */
     gtk_widget_queue_draw(bench.view);
-}
-
-/* The most memory this program has held at once (not getrusage: its figure carries over from before
- * exec, when the child still shared the benchmark program's memory). */
-static long peakRssKb(void)
-{
-    FILE* status = fopen("/proc/self/status", "r");
-    long kb = 0;
-    char line[256];
-    while (status && fgets(line, sizeof line, status))
-        if (sscanf(line, "VmHWM: %ld kB", &kb) == 1)
-            break;
-    if (status)
-        fclose(status);
-    return kb;
+    bench.requestUs = g_get_monotonic_time();
 }
 
 int main(int argc, char** argv)
 {
     bench.startUs = g_get_monotonic_time();
-    const long long count = argc == 2 ? atoll(argv[1]) : 0;
+    const long long count = argc == 3 && strcmp(argv[1], "ownerdata") == 0 ? atoll(argv[2]) : 0;
     if (count <= 0 || count > G_MAXUINT) {
-        fprintf(stderr, "usage: %s COUNT\n", argv[0]);
+        fprintf(stderr, "usage: %s ownerdata COUNT\n", argv[0]);
         return 2;
     }
     bench.count = (guint)count;
@@ -286,7 +284,10 @@ int main(int argc, char** argv)
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), bench.view);
     gtk_window_set_child(GTK_WINDOW(window), scrolled);
     gtk_widget_realize(window);
-    g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint", G_CALLBACK(afterPaint), NULL);
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+    g_signal_connect(clock, "before-paint", G_CALLBACK(frameStarts), NULL);
+    g_signal_connect(clock, "update", G_CALLBACK(frameStarts), NULL);
+    g_signal_connect(clock, "after-paint", G_CALLBACK(afterPaint), NULL);
     gtk_window_present(GTK_WINDOW(window));
 
     while (bench.phase != FINISHED)
@@ -294,9 +295,9 @@ int main(int argc, char** argv)
 
     const int runs = bench.run;
     if (bench.rowsShown > 0 && runs == REPEATS) {
-        printf("count_paint_ms=%.3f\nrows_shown=%ld\n", median(bench.countPaintMs, runs), bench.rowsShown);
-        printf("scroll_ms=%.3f\nlast_row=%ld\n", median(bench.scrollMs, runs), bench.lastRow);
+        printf("count_paint_ms=%.3f\nrows_shown=%ld\n", peer_median(bench.countPaintMs, runs), bench.rowsShown);
+        printf("scroll_ms=%.3f\nlast_row=%ld\n", peer_median(bench.scrollMs, runs), bench.lastRow);
     }
-    printf("peak_rss_kb=%ld\ndone=1\n", peakRssKb());
+    printf("runs=%d\npeak_rss_kb=%ld\ndone=1\n", runs, peer_status_kb("VmHWM"));
     return 0;
 }
