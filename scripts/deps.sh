@@ -96,7 +96,20 @@ lvbench_install_deps() {
   echo "Installing: ${missing[*]}" >&2
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  # sudo drops the environment, so the setting goes on the command itself.
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2 || true
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+  # sudo drops the environment, so the setting goes on the command itself. Another program may hold
+  # the package manager's lock (automatic updates just after boot): both steps wait for it, up to
+  # 10 minutes, and say so. apt-get install waits by itself (DPkg::Lock::Timeout) and prints that it
+  # does; apt-get update does not wait for its lists' lock, so it is tried again every 5 s.
+  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+  local output waited=0
+  until output=$("${apt[@]}" update -q 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$output" || [ "$waited" -ge 600 ]; then
+      break # a failed update leaves the package lists as they were, as the install may still work
+    fi
+    [ "$waited" -eq 0 ] && echo "Waiting up to 10 minutes for the package manager's lock: $(grep -m1 'Could not get lock' <<<"$output" | sed 's/^E: //')" >&2
+    sleep 5
+    waited=$((waited + 5))
+  done
+  printf '%s\n' "$output" >&2
+  "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}" >&2
 }
