@@ -67,8 +67,8 @@ uint64_t startupAddressSpaceBytes()
 }
 
 // Room under the memory budget for the first work once the window shows, so that a window never
-// comes up unable to do it: the program's first fill of 10,000 stored rows takes about 4.5 MiB
-// (eight small blocks of items, a large one and the position list).
+// comes up unable to do it: the program's first fill of 10,000 stored rows takes a few MiB (its
+// blocks of items and its position list).
 constexpr uint64_t kFirstWorkBytes = uint64_t(16) << 20;
 
 // A limit must leave room to start, for the memory reserve, and beyond what the budget holds back
