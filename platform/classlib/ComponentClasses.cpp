@@ -194,6 +194,10 @@ bool readListView(TFormReader& reader, TComponent& component, const TFormPropert
         listView.SetHideSelection(reader.boolean(property));
     } else if (name == "ColumnClick") {
         listView.SetColumnClick(reader.boolean(property));
+    } else if (name == "SortAscendingImage") {
+        listView.SetSortAscendingImage(reader.integer(property));
+    } else if (name == "SortDescendingImage") {
+        listView.SetSortDescendingImage(reader.integer(property));
     } else if (name == "MultiSelect") {
         if (reader.boolean(property))
             RaiseReadError(property.Line, "MultiSelect: the list view selects one row at a time");

@@ -303,6 +303,16 @@ void TListView::SetColumnClick(bool columnClick)
     m_control->header()->setSectionsClickable(columnClick);
 }
 
+void TListView::SetSortAscendingImage(int imageIndex)
+{
+    m_control->setSortImage(Qt::AscendingOrder, imageIndex);
+}
+
+void TListView::SetSortDescendingImage(int imageIndex)
+{
+    m_control->setSortImage(Qt::DescendingOrder, imageIndex);
+}
+
 bool TListView::HideSelection() const
 {
     return m_control->hideSelection();

@@ -98,6 +98,11 @@ public:
     void SetColumnClick(bool columnClick);
     bool HideSelection() const;
     void SetHideSelection(bool hideSelection);
+    // The small images whose showing in a column header means the list is sorted by that column,
+    // ascending or descending (-1: none, the default). The list draws them as any header image;
+    // accessibility clients hear the header's sort order from them.
+    void SetSortAscendingImage(int imageIndex);
+    void SetSortDescendingImage(int imageIndex);
 
     // The selected and the focused item (in an owner-data list, the temporary item filled for that
     // row, which raises OnData), or nullptr. Setting nullptr clears; an item of another list, or

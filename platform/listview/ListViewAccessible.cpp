@@ -191,6 +191,23 @@ void ListViewAccessible::announcePending(ListViewControl* control)
     }
 }
 
+void ListViewAccessible::announceSortOrder(ListViewControl* control, int column)
+{
+    if (!QAccessible::isActive())
+        return;
+    ListViewAccessible* table = accessibleOf(control);
+    if (!table || column < 0 || column >= table->headerCount())
+        return;
+    // Only a header cell a client has met can have a description it keeps.
+    const auto found = table->m_cells.constFind(cellKey(-1, column));
+    if (found == table->m_cells.cend())
+        return;
+    if (QAccessibleInterface* header = QAccessible::accessibleInterface(found->id)) {
+        QAccessibleEvent event(header, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void ListViewAccessible::announceModelChange(ListViewControl* control,
                                              QAccessibleTableModelChangeEvent::ModelChangeType change, int first,
                                              int last)
@@ -514,6 +531,10 @@ void ListViewAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
     case QAccessibleTableModelChangeEvent::RowsInserted:
     case QAccessibleTableModelChangeEvent::DataChanged:
         break;
+    case QAccessibleTableModelChangeEvent::ModelReset:
+        // Other rows (a fill, a sort): the header cells stay what they were.
+        dropCells([](int row, int) { return row >= 0; });
+        break;
     default:
         dropAllCells();
         break;
@@ -640,7 +661,15 @@ QAccessibleInterface* ListViewAccessibleCell::parent() const
 QString ListViewAccessibleCell::text(QAccessible::Text t) const
 {
     const ListViewControl* c = m_table->control();
-    if (t != QAccessible::Name || !isValid())
+    if (!isValid())
+        return {};
+    if (t == QAccessible::Description && isHeader()) {
+        const std::optional<Qt::SortOrder> order = c->columnSortOrder(m_column);
+        if (!order)
+            return {};
+        return *order == Qt::AscendingOrder ? QStringLiteral("sorted ascending") : QStringLiteral("sorted descending");
+    }
+    if (t != QAccessible::Name)
         return {};
     // The one place a cell's text is read: an owner-data list builds this row now, and only it.
     return isHeader() ? c->columnCaption(m_column) : c->cell(m_row, m_column).text;
@@ -695,6 +724,8 @@ void* ListViewAccessibleCell::interface_cast(QAccessible::InterfaceType type)
     // for its columns' headers (ListViewAccessible::cellAt()).
     if (type == QAccessible::TableCellInterface)
         return static_cast<QAccessibleTableCellInterface*>(this);
+    if (type == QAccessible::ActionInterface && isHeader())
+        return static_cast<QAccessibleActionInterface*>(this);
     return nullptr;
 }
 
@@ -714,4 +745,39 @@ QList<QAccessibleInterface*> ListViewAccessibleCell::columnHeaderCells() const
 QAccessibleInterface* ListViewAccessibleCell::table() const
 {
     return parent();
+}
+
+QString ListViewAccessibleCell::clickAction()
+{
+    return QStringLiteral("click");
+}
+
+QStringList ListViewAccessibleCell::actionNames() const
+{
+    const ListViewControl* c = m_table->control();
+    if (!isHeader() || !isValid() || !c->header()->sectionsClickable())
+        return {};
+    return {clickAction()};
+}
+
+QString ListViewAccessibleCell::localizedActionDescription(const QString& name) const
+{
+    return name == clickAction() ? QStringLiteral("Clicks the column header") : QString();
+}
+
+void ListViewAccessibleCell::doAction(const QString& name)
+{
+    if (name != clickAction() || !actionNames().contains(name))
+        return;
+    // What a mouse click on the section does, from the event loop as a click comes: a sort the
+    // click starts may take a while, and it replaces this cell's table's cells.
+    QHeaderView* header = m_table->control()->header();
+    const int column = m_column;
+    QMetaObject::invokeMethod(
+        header,
+        [header, column] {
+            if (header->sectionsClickable() && column < header->count())
+                emit header->sectionClicked(column);
+        },
+        Qt::QueuedConnection);
 }

@@ -84,6 +84,9 @@ public:
     };
     // For tests: Pacing{0, 0} announces every move at once.
     static void setPacing(Pacing pacing);
+    // The column's image now says another sort order (ListViewControl::setSortImage()): its header
+    // cell's description changed.
+    static void announceSortOrder(ListViewControl* control, int column);
     // Rows (or columns) first .. last were inserted or removed, or everything changed (ModelReset).
     static void announceModelChange(ListViewControl* control, QAccessibleTableModelChangeEvent::ModelChangeType change,
                                     int first = -1, int last = -1);
@@ -189,7 +192,13 @@ private:
 
 // One cell of the control, or (row -1) one header section. Made only by ListViewAccessible, which
 // owns it through QAccessible's registry and deletes it before it goes itself.
-class ListViewAccessibleCell final : public QAccessibleInterface, public QAccessibleTableCellInterface {
+//
+// A header section offers the action "click", which does what a mouse click on it does, and tells
+// its column's sort order in its description ("sorted ascending", "sorted descending"). Qt 6.4's
+// bridge has no object attributes to carry it otherwise.
+class ListViewAccessibleCell final : public QAccessibleInterface,
+                                     public QAccessibleTableCellInterface,
+                                     public QAccessibleActionInterface {
 public:
     ListViewAccessibleCell(const ListViewAccessible* table, int row, int column);
 
@@ -221,6 +230,13 @@ public:
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override;
+
+    // QAccessibleActionInterface: "click" on a header, while its sections can be clicked.
+    static QString clickAction();
+    QStringList actionNames() const override;
+    QString localizedActionDescription(const QString& name) const override;
+    void doAction(const QString& name) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     const ListViewAccessible* m_table;

@@ -26,7 +26,7 @@ bool ListViewCaptionEditor::hasFocus() const
     return isOpen() && m_lineEdit && m_lineEdit->hasFocus();
 }
 
-void ListViewCaptionEditor::open(int row, const QString& text)
+void ListViewCaptionEditor::open(int row, const QString& text, const QString& name)
 {
     if (!m_lineEdit) {
         m_lineEdit = new QLineEdit(m_viewport);
@@ -46,6 +46,7 @@ void ListViewCaptionEditor::open(int row, const QString& text)
         m_backLinks.installEventFilter(m_lineEdit, this);
     }
     m_row = row;
+    m_lineEdit->setAccessibleName(name);
     // The focus first, the text after: a screen reader that hears of a caret or a text change in
     // a field before the field takes the focus moves there silently, and never says "edit". The
     // text is in place before it asks what the field holds.

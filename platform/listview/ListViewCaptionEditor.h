@@ -28,8 +28,9 @@ public:
     bool hasFocus() const;
 
     // Shows the editor holding text, all selected, and gives it the focus; place() puts it over
-    // the row.
-    void open(int row, const QString& text);
+    // the row. name is what accessibility clients call it: the column's caption, as a screen reader
+    // names a field after its label.
+    void open(int row, const QString& text, const QString& name);
     // Keeps the editor over its row's text. An empty rect (the row scrolled out of view) parks it
     // just outside the viewport, still focused and holding its text: hiding it would move the
     // focus on and so end the edit.

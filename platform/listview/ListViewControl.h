@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include <memory>
+#include <optional>
 
 class ListViewEditing;
 class QHeaderView;
@@ -91,6 +92,11 @@ public:
     void resizeColumnToContents(int column);
     int columnImage(int column) const;
     void setColumnImage(int column, int imageIndex);
+    // Which small images mean a column is sorted ascending or descending (-1, the default: none);
+    // the control shows no sort state of its own, but tells accessibility clients what a column's
+    // image says.
+    void setSortImage(Qt::SortOrder order, int imageIndex);
+    std::optional<Qt::SortOrder> columnSortOrder(int column) const;
     QHeaderView* header() const;
 
     // The small images (16 x 16) drawn in front of captions and in header sections.

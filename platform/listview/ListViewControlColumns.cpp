@@ -89,7 +89,20 @@ int ListViewControl::columnImage(int column) const
 
 void ListViewControl::setColumnImage(int column, int imageIndex)
 {
+    const std::optional<Qt::SortOrder> before = d->headerModel->sortOrder(column);
     d->headerModel->setImage(column, imageIndex);
+    if (d->headerModel->sortOrder(column) != before)
+        ListViewAccessible::announceSortOrder(this, column);
+}
+
+void ListViewControl::setSortImage(Qt::SortOrder order, int imageIndex)
+{
+    d->headerModel->setSortImage(order, imageIndex);
+}
+
+std::optional<Qt::SortOrder> ListViewControl::columnSortOrder(int column) const
+{
+    return d->headerModel->sortOrder(column);
 }
 
 QHeaderView* ListViewControl::header() const

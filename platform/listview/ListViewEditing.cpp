@@ -150,7 +150,7 @@ void ListViewEditing::open(int row)
     ListViewRow texts;
     m_control->source()->row(row, texts);
     m_editedCaption = texts.cell(0);
-    m_editor.open(row, m_editedCaption.text);
+    m_editor.open(row, m_editedCaption.text, m_control->columnCaption(0));
     updateGeometry();
     emit m_control->editingStarted(row);
 }

@@ -88,3 +88,20 @@ void ListViewHeaderModel::setImages(const QList<QPixmap>& images)
     if (!m_sections.empty())
         emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_sections.size()) - 1);
 }
+
+void ListViewHeaderModel::setSortImage(Qt::SortOrder order, int imageIndex)
+{
+    (order == Qt::AscendingOrder ? m_ascendingImage : m_descendingImage) = imageIndex;
+}
+
+std::optional<Qt::SortOrder> ListViewHeaderModel::sortOrder(int column) const
+{
+    if (!isColumn(column) || m_sections[static_cast<size_t>(column)].imageIndex < 0)
+        return std::nullopt;
+    const int image = m_sections[static_cast<size_t>(column)].imageIndex;
+    if (image == m_ascendingImage)
+        return Qt::AscendingOrder;
+    if (image == m_descendingImage)
+        return Qt::DescendingOrder;
+    return std::nullopt;
+}

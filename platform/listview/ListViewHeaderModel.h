@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The model behind the control's QHeaderView: no rows, one column per list-view column, and header
@@ -33,6 +34,11 @@ public:
     void setImage(int column, int imageIndex);
     void setImages(const QList<QPixmap>& images);
 
+    // Which images show a column sorted ascending and descending (-1: none); a column's sort
+    // order is what its image says.
+    void setSortImage(Qt::SortOrder order, int imageIndex);
+    std::optional<Qt::SortOrder> sortOrder(int column) const;
+
 private:
     struct Section {
         QString caption;
@@ -43,4 +49,6 @@ private:
 
     std::vector<Section> m_sections;
     QList<QPixmap> m_images;
+    int m_ascendingImage = -1;
+    int m_descendingImage = -1;
 };

@@ -769,6 +769,80 @@ TEST_F(Accessibility, TheCaptionEditorTakesTheFocusBeforeItsTextChanges)
     }
 }
 
+// A header's "click" does what a mouse click on it does: on the left list it sorts, ascending and
+// descending in turn, and the sorted column's header says so; on the right one nothing happens.
+TEST_F(Accessibility, AHeadersClickActionDoesWhatAMouseClickDoes)
+{
+    struct Case {
+        const char* what;
+        ListViewControl* list;
+        std::vector<QString> descriptions; // of the clicked header, after each click
+    };
+    const Case cases[] = {
+        {"stored", left(), {"sorted ascending", "sorted descending", "sorted ascending"}},
+        {"owner data", right(), {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same clicks by mouse on a list filled the same way give what the action must give.
+        auto texts = [&] { return rowThroughTable(c.list, 0) + rowThroughTable(c.list, 1) + rowThroughTable(c.list, 99); };
+        std::vector<QStringList> byMouse;
+        populate("100");
+        pasteInto(form->CSpinEdit1, "100");
+        for (size_t i = 0; i < c.descriptions.size(); ++i) {
+            clickHeader(c.list, 0);
+            byMouse.push_back(texts());
+        }
+        populate("100");
+        pasteInto(form->CSpinEdit1, "100");
+        for (int column = 0; column < 4; ++column)
+            form->ListView1->Columns()->Items(column)->SetImageIndex(-1);
+
+        QAccessibleInterface* header = headerOf(c.list, 0);
+        ASSERT_NE(header, nullptr);
+        const QAccessible::Id headerId = QAccessible::uniqueId(header);
+        QAccessibleActionInterface* action = header->actionInterface();
+        ASSERT_NE(action, nullptr);
+        ASSERT_EQ(action->actionNames(), QStringList{"click"});
+        EXPECT_EQ(header->text(QAccessible::Description), "");
+        for (size_t i = 0; i < c.descriptions.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "click " << i + 1);
+            recordedEvents.clear();
+            action->doAction("click");
+            QApplication::processEvents();
+            EXPECT_EQ(texts(), byMouse[i]);
+            EXPECT_EQ(QAccessible::accessibleInterface(headerId), header) << "a sort keeps the header cells";
+            EXPECT_EQ(header->text(QAccessible::Description), c.descriptions[i]);
+            EXPECT_EQ(headerOf(c.list, 1)->text(QAccessible::Description), "");
+            // The handler takes every arrow away before it shows the new one: one change or two.
+            EXPECT_EQ(eventsFor(c.list, QAccessible::DescriptionChanged).empty(), c.descriptions[i].isEmpty());
+        }
+        action->doAction("press");
+        EXPECT_EQ(texts(), byMouse.back()) << "no other action";
+    }
+
+    // Without clickable headers a click does nothing, and there is no action.
+    form->ListView1->SetColumnClick(false);
+    EXPECT_TRUE(headerOf(left(), 0)->actionInterface()->actionNames().isEmpty());
+    EXPECT_EQ(tableOf(left())->cellAt(0, 0)->actionInterface(), nullptr) << "cells have no action";
+}
+
+// F2 is heard as the column's caption and a text field: the editor is named after its column.
+TEST_F(Accessibility, TheCaptionEditorIsNamedAfterItsColumn)
+{
+    populate("10");
+    for (const auto style : {ListViewControl::ViewStyle::Report, ListViewControl::ViewStyle::List}) {
+        left()->setViewStyle(style);
+        left()->setFocus();
+        left()->setCurrentRow(3);
+        QTest::keyClick(left(), Qt::Key_F2);
+        ASSERT_NE(left()->editor(), nullptr);
+        EXPECT_EQ(of(left()->editor())->text(QAccessible::Name), "test");
+        EXPECT_EQ(of(left()->editor())->role(), QAccessible::EditableText);
+        QTest::keyClick(left()->editor(), Qt::Key_Escape);
+    }
+}
+
 // Qt's AT-SPI bridge answers a table's GetColumnHeader through the cell at row 0.
 TEST_F(Accessibility, TheEmptyListStillGivesItsColumnHeaders)
 {

@@ -198,6 +198,24 @@ def check_table_calls_at_any_arguments(tables, app_process):
     return failures
 
 
+def check_header_click(stored):
+    """A header's action "click" does what a mouse click does (on the left list, a sort), and the
+    header then tells its sort order in its description."""
+    header = stored.queryTable().getColumnHeader(0)
+    action = header.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if names != ["click"]:
+        return [f"the header 'test' offers the actions {names}"]
+    failures = []
+    for expected in ["sorted ascending", "sorted descending"]:
+        action.doAction(0)
+        if not poll(lambda: stored.queryTable().getColumnHeader(0).description == expected, timeout=5):
+            failures.append(f"after a click the header 'test' says '{header.description}', not '{expected}'")
+    if not failures:
+        print("the header 'test' clicks through its action and says how its column is sorted")
+    return failures
+
+
 def check_item_count_set(spin, owner_data):
     """Sets the item count through the Value and EditableText interfaces, as a client may, and reads
     what the spin edit and the owner-data list then hold."""
@@ -305,6 +323,8 @@ def main(program):
         failures += check_table_calls_at_any_arguments(tables, app_process)
         if "OwnerData" in tables:
             failures += check_cell_places(screen, tables["OwnerData"], pyatspi)
+        if "Stored" in tables:
+            failures += check_header_click(tables["Stored"])
 
         # Each spin edit is named after the label that stands for it.
         spins = [acc for acc in descendants(window) if acc.getRoleName() == "spin button"]
