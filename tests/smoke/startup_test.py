@@ -12,6 +12,7 @@ import resource
 import subprocess
 import sys
 import tempfile
+import time
 
 from leak_test import BUTTON_1, LBL_TIME, LIST_VIEW_1, Failure, Session, center, rows_area, shows_text
 from xsession import VirtualDisplay
@@ -90,7 +91,11 @@ def first_fill_works(program, kib):
         env = environment({"DISPLAY": screen.name, "QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": None})
         process = subprocess.Popen([program], env=env, preexec_fn=limit_address_space(kib), stderr=subprocess.PIPE,
                                    text=True)
-        window = screen.find_window("frmMain", timeout=TIMEOUT_S)
+        # Until the window shows or the program ends, whichever comes first.
+        deadline = time.monotonic() + TIMEOUT_S
+        window = None
+        while window is None and process.poll() is None and time.monotonic() < deadline:
+            window = screen.find_window("frmMain", timeout=0.2)
         if window is None:
             try:
                 _, stderr = process.communicate(timeout=TIMEOUT_S)
