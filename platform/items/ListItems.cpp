@@ -111,7 +111,7 @@ void TListItem::SetCaption(std::string_view caption)
 void TListItem::setCaptionNumberOther(int32_t number)
 {
     char digits[16];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    const char* const end = WriteInt(digits, number);
     SetCaption(std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 

@@ -3,7 +3,6 @@
 #include "AnsiString.h"
 #include "GrowingArray.h"
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -341,7 +340,7 @@ inline bool TListItem::putNumberInline(std::string_view prefix, int32_t number) 
         std::memcpy(at, prefix.data(), prefix.size());
     }
     char* const digits = at + prefix.size();
-    char* const end = std::to_chars(digits, digits + longestNumber, number).ptr;
+    char* const end = WriteInt(digits, number);
     *end = '\0';
     m_used = static_cast<uint8_t>(end + 1 - texts());
     return true;
