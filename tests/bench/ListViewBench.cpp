@@ -62,34 +62,61 @@ void BM_StoredRowMemory(benchmark::State& state)
 }
 BENCHMARK(BM_StoredRowMemory)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// What a stored row takes at any count: its item, every text of a test row inside it, and its
-// place in the position list (BM_StoredRowMemory measures it).
-constexpr size_t kStoredRowBytes = sizeof(TListItem) + sizeof(TListItem*);
+// The bytes a row the write limits write: what a stored row took while its item kept its texts in
+// fixed slots, kept so that the limits stay the same yardstick whatever a row takes now.
+constexpr size_t kLimitRowBytes = 144;
 
-// The least a first fill can cost for its memory: as many bytes as the rows take, written into fresh
-// memory of 4 KiB pages, mapped anew for each iteration. Mapping and unmapping are outside the time.
-void BM_WriteLimit(benchmark::State& state)
+// The least a refill can cost for its memory: 144 bytes a row written by memset, the fastest plain
+// writer, into memory already faulted in (written once before the first iteration).
+void BM_KeptWriteLimit(benchmark::State& state)
 {
-    const size_t bytes = static_cast<size_t>(state.range(0)) * kStoredRowBytes;
+    const size_t bytes = static_cast<size_t>(state.range(0)) * kLimitRowBytes;
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        state.SkipWithError("no room for the rows' bytes");
+        return;
+    }
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    std::memset(memory, 0x5a, bytes);
+    int value = 0;
+    for (auto _ : state) {
+        std::memset(memory, ++value & 0xff, bytes);
+        benchmark::ClobberMemory();
+    }
+    munmap(memory, bytes);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["bytes_per_row"] = static_cast<double>(kLimitRowBytes);
+}
+BENCHMARK(BM_KeptWriteLimit)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+// The least a first fill can cost for its memory: 144 bytes a row written into a fresh mapping at a
+// 2 MiB boundary, advised for transparent huge pages as the row blocks are, mapped anew for each
+// iteration. Mapping and unmapping are outside the time; the page faults are inside.
+void BM_FreshWriteLimit(benchmark::State& state)
+{
+    constexpr size_t hugePage = size_t(2) << 20;
+    const size_t bytes = static_cast<size_t>(state.range(0)) * kLimitRowBytes;
     for (auto _ : state) {
         state.PauseTiming();
-        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) {
+        void* mapped = mmap(nullptr, bytes + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
             state.SkipWithError("no room for the rows' bytes");
             break;
         }
-        madvise(memory, bytes, MADV_NOHUGEPAGE);
+        const auto start = reinterpret_cast<uintptr_t>(mapped);
+        void* memory = reinterpret_cast<void*>((start + hugePage - 1) & ~(uintptr_t(hugePage) - 1));
+        madvise(memory, bytes, MADV_HUGEPAGE);
         state.ResumeTiming();
         std::memset(memory, 0x5a, bytes);
         benchmark::ClobberMemory();
         state.PauseTiming();
-        munmap(memory, bytes);
+        munmap(mapped, bytes + hugePage);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["bytes_per_row"] = static_cast<double>(kStoredRowBytes);
+    state.counters["bytes_per_row"] = static_cast<double>(kLimitRowBytes);
 }
-BENCHMARK(BM_WriteLimit)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshWriteLimit)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 // A user's first "Populate!": the stored list's fill into memory the process has not used yet. Each
 // iteration fills a new list after the last one was freed and its memory given back to the system

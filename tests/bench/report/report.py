@@ -45,7 +45,7 @@ FEWER_REPETITIONS = {
     "BM_QTreeWidgetFill/1000000": 5, "BM_QStandardItemModelFill/1000000": 5, "BM_BaselineRows/1000000": 10,
     "BM_QTreeWidgetSort/1000000": 3, "BM_SortByCaption/1000000": 10, "BM_BaselineSort/1000000": 10,
     "BM_QTreeWidgetSort/100000": 10,
-    "BM_FirstFill/10000000": 5, "BM_WriteLimit/10000000": 10,
+    "BM_FirstFill/10000000": 5, "BM_FreshWriteLimit/10000000": 10,
     "BM_StartToWindow": 2, "BM_QtWindowStartToWindow": 2,
 }
 # The figures of memory do not vary from run to run: one a process.
@@ -101,7 +101,7 @@ OWNER_DATA = [(OURS_OWNER, bench_list("BM_OwnerDataCount")),
               ("Dear ImGui table + ImGuiListClipper, drawn (OpenGL, software)", bench_list("BM_ImGuiTableGlOwnerDataCount"))]
 SCROLL_OURS = "BM_OwnerDataScrollToEnd"
 FIRST_FILL = [("ours, first fill (TListView)", bench_list("BM_FirstFill")),
-              ("the rows' bytes written into fresh 4 KiB pages", bench_list("BM_WriteLimit"))]
+              ("144 bytes a row written into a fresh huge-page mapping", bench_list("BM_FreshWriteLimit"))]
 SORT = [("ours (CustomSort)", bench_list("BM_SortByCaption")), ("std::stable_sort, same items", bench_list("BM_BaselineSort")),
         ("Qt 6 QTreeWidget::sortItems", bench_list("BM_QTreeWidgetSort"))]
 PAINT = [(OURS_OWNER, bench_list("BM_OwnerDataPaint")),
