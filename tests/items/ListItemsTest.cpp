@@ -1,6 +1,7 @@
 #include "Exception.h"
 #include "ListItems.h"
 #include "RowBlocks.h"
+#include "StoredRowsBudgetScope.h"
 #include "TestRow.h"
 
 #include <gtest/gtest.h>
@@ -339,5 +340,98 @@ TEST(ListItems, TextsOfEveryLengthLiveThroughEditsSortClearAndRefill)
         ASSERT_EQ(item->Caption(), IntToStr(n));
         ASSERT_EQ(item->SubItems()->Count(), 3);
         ASSERT_EQ(item->SubItems()->Strings(1), "SubItem1_" + IntToStr(n));
+    }
+}
+
+// Edits that outgrow an item's room (a longer caption or sub-item, a fourth sub-item, a text with a
+// NUL byte) move that item's texts out; shorter ones stay in. Clear then frees the texts moved out
+// of the first block and drops it and the blocks without any whole; the refill writes into them.
+TEST(ListItems, TextsThatOutgrowTheRoomMoveOutAndClearFreesThemBeforeARefill)
+{
+    RowBlockPool& pool = StoredRowBlocks();
+    pool.ReleaseKept(0);
+    TListItems items;
+    constexpr int rows = 3000; // several blocks; rows 0-9 are in the first
+    fillTestRows(items, rows);
+    EXPECT_EQ(items.MovedOutItems(), 0u);
+    const uint64_t inUse = pool.InUseBytes();
+
+    const std::string longCaption(100, 'c');
+    const std::string longSubItem(300, 's');
+    const std::string withNul("with\0nul", 8);
+    items.At(5)->SetCaption(longCaption);
+    items.At(6)->SubItems()->SetStrings(1, longSubItem);
+    items.At(7)->SubItems()->Add("fourth");
+    items.At(8)->SetCaption(withNul);
+    items.At(9)->SetCaption("x");
+    items.At(9)->SubItems()->SetStrings(2, "short");
+    EXPECT_EQ(items.MovedOutItems(), 4u) << "rows 5 to 8; row 9 still fits";
+
+    const std::vector<std::vector<std::string>> expected{
+        {"4", "SubItem0_4", "SubItem1_4", "SubItem2_4"},
+        {longCaption, "SubItem0_5", "SubItem1_5", "SubItem2_5"},
+        {"6", "SubItem0_6", longSubItem, "SubItem2_6"},
+        {"7", "SubItem0_7", "SubItem1_7", "SubItem2_7", "fourth"},
+        {withNul, "SubItem0_8", "SubItem1_8", "SubItem2_8"},
+        {"x", "SubItem0_9", "SubItem1_9", "short"},
+        {"10", "SubItem0_10", "SubItem1_10", "SubItem2_10"},
+    };
+    for (size_t k = 0; k < expected.size(); ++k) {
+        const TListItem* item = items.At(static_cast<int>(k) + 4);
+        SCOPED_TRACE(k + 4);
+        EXPECT_EQ(item->Caption(), expected[k][0]);
+        ASSERT_EQ(item->SubItems()->Count(), static_cast<int>(expected[k].size()) - 1);
+        for (size_t i = 1; i < expected[k].size(); ++i)
+            EXPECT_EQ(item->SubItems()->StringView(static_cast<int>(i) - 1), expected[k][i]);
+    }
+
+    items.Clear();
+    EXPECT_EQ(items.MovedOutItems(), 0u);
+    EXPECT_EQ(pool.KeptBytes(), inUse) << "every block kept whole";
+    fillTestRows(items, rows);
+    EXPECT_EQ(items.MovedOutItems(), 0u);
+    EXPECT_EQ(pool.InUseBytes(), inUse) << "the refill took the same blocks";
+    for (int n = 4; n <= 10; ++n) {
+        EXPECT_EQ(items.At(n)->Caption(), IntToStr(n));
+        EXPECT_EQ(items.At(n)->SubItems()->Count(), 3);
+        EXPECT_EQ(items.At(n)->SubItems()->Strings(2), "SubItem2_" + IntToStr(n));
+    }
+}
+
+// A refusal of the budget in the middle of a block (the position list must grow, the block has room)
+// and at a block's end: the rows made so far stay whole, and the fill goes on once there is room.
+TEST(ListItems, TheBudgetRefusingLeavesTheRowsMadeAndTheFillGoesOnLater)
+{
+    StoredRowBlocks().ReleaseKept(0);
+    StoredRowsBudgetScope budget;
+    TListItems items;
+    // 32 rows fill the position list's second room; the 33rd needs a larger one.
+    fillTestRows(items, 32);
+    budget.setRoom(0);
+    EXPECT_THROW(items.Add(), EOutOfMemory);
+    EXPECT_EQ(items.Count(), 32);
+
+    // A position list with room to spare: now only a new block can be refused, once the rows
+    // still fitting the last one are in.
+    budget.setRoom(StoredRowsBudgetScope::Plenty);
+    items.Reserve(100000);
+    budget.setRoom(0);
+    int made = items.Count();
+    try {
+        for (;; ++made)
+            PutTestRow(*items.Add(), made);
+    } catch (const EOutOfMemory&) {
+    }
+    EXPECT_GT(made, 32) << "the block's room is used first";
+    EXPECT_EQ(items.Count(), made);
+
+    budget.setRoom(StoredRowsBudgetScope::Plenty);
+    for (int n = made; n < 3000; ++n)
+        PutTestRow(*items.Add(), n);
+    for (int n = 0; n < 3000; ++n) {
+        ASSERT_EQ(items.At(n)->Index(), n);
+        ASSERT_EQ(items.At(n)->Caption(), IntToStr(n));
+        ASSERT_EQ(items.At(n)->SubItems()->Strings(0), "SubItem0_" + IntToStr(n));
+        ASSERT_EQ(items.At(n)->SubItems()->Strings(2), "SubItem2_" + IntToStr(n));
     }
 }
