@@ -58,9 +58,10 @@ public:
     // bounded, so a hint never fails.
     void setItemCountHint(int count);
 
-    // setItemCount() defers the scroll bar ranges to the next pass of the event loop (a fill sets
-    // the count once per appended row). This brings them up to date now; painting, resizing,
-    // scrolling, input and the geometry functions below call it themselves.
+    // setItemCount() and setItemCountPending() defer the scroll bar ranges to the next pass of the
+    // event loop (a count may change many times in a row). This brings them, and a pending count,
+    // up to date now; painting, resizing, scrolling, input and the geometry functions below call it
+    // themselves.
     void updateScrollBars();
 
     // Marks one row (if in view) or the whole control for repainting; neither paints by itself.

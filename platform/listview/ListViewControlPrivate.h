@@ -132,8 +132,8 @@ struct ListViewControl::Private {
         readRowTexts.clear();
     }
 
-    // Connections to itemCountChanged, never fewer than there are: a fill would emit it once per
-    // appended row to nobody.
+    // Connections to itemCountChanged, never fewer than there are: a burst of count changes would
+    // emit it to nobody.
     int countChangeConnections = 0;
 
     // The source has more rows than geometry.itemCount: asked for before the count is next used.

@@ -2,9 +2,10 @@
 
 class ListViewControl;
 
-// Tells accessibility clients of a ListViewControl's count changes once per burst: a fill changes
-// the count once per appended row, and a client hears of the burst once, after it. Called only
-// while a client is active.
+// Tells accessibility clients of a ListViewControl's count changes once per burst: a count may
+// change many times in a row (a fill clears the list and then appends, an owner-data count is
+// typed digit by digit), and a client hears of the burst once, after it. Called only while a
+// client is active.
 class ListViewCountAnnouncer {
 public:
     explicit ListViewCountAnnouncer(ListViewControl* control) : m_control(control) {}
