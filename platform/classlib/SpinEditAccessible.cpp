@@ -2,6 +2,7 @@
 
 #include "StrToInt.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -137,8 +138,25 @@ QString TCSpinEdit::Accessible::text(int startOffset, int endOffset) const
 
 int TCSpinEdit::Accessible::characterCount() const { return static_cast<int>(editor()->text().size()); }
 
-// FIXME: QLineEdit tells the place of its cursor only, not that of any character.
-QRect TCSpinEdit::Accessible::characterRect(int) const { return {}; }
+// A screen reader's review of the screen shows a text where its characters are, and the name in
+// place of a text without places. QLineEdit tells the place of its cursor only: the characters
+// sit at their advances from it.
+QRect TCSpinEdit::Accessible::characterRect(int offset) const
+{
+    const QLineEdit* edit = editor();
+    const QString text = edit->displayText();
+    if (offset < 0 || offset >= text.size() || !edit->isVisible())
+        return {};
+    // A line edit's cursor rectangle is centred on the cursor.
+    const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QFontMetrics metrics(edit->font());
+    const int cursorX = cursor.center().x();
+    const int x = cursorX + metrics.horizontalAdvance(text.left(offset)) -
+                  metrics.horizontalAdvance(text.left(edit->cursorPosition()));
+    const QRect rect(x, cursor.top(), metrics.horizontalAdvance(text.mid(offset, 1)), cursor.height());
+    return QRect(edit->mapToGlobal(rect.topLeft()), rect.size()).intersected(
+        QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()));
+}
 
 int TCSpinEdit::Accessible::offsetAtPoint(const QPoint& point) const
 {

@@ -371,6 +371,38 @@ TEST_F(Accessibility, TheSpinEditIsASpinBoxThatReportsItsValue)
     form->CSpinEdit1->OnChange = handler;
 }
 
+// A review of the screen shows a text where its characters are: each character of the spin edit's
+// text has its place, left to right inside the spin edit, wherever the cursor stands.
+TEST_F(Accessibility, TheSpinEditsCharactersHaveTheirPlaces)
+{
+    QLineEdit* editor = form->CSpinEdit1->Editor();
+    QAccessibleTextInterface* text = of(editor)->textInterface();
+    ASSERT_NE(text, nullptr);
+    pasteInto(form->CSpinEdit1, "10000");
+    const QRect field(editor->mapToGlobal(QPoint(0, 0)), editor->size());
+    for (int cursor : {0, 2, 5}) {
+        SCOPED_TRACE(testing::Message() << "cursor at " << cursor);
+        editor->setCursorPosition(cursor);
+        std::vector<QRect> places;
+        for (int offset = 0; offset < 5; ++offset) {
+            places.push_back(text->characterRect(offset));
+            EXPECT_FALSE(places.back().isEmpty()) << offset;
+            EXPECT_TRUE(field.contains(places.back())) << offset;
+            if (offset > 0) {
+                EXPECT_EQ(places[offset].left(), places[offset - 1].right() + 1) << offset;
+            }
+        }
+        EXPECT_TRUE(text->characterRect(5).isEmpty());
+        EXPECT_TRUE(text->characterRect(-1).isEmpty());
+    }
+    const QRect zero = [&] {
+        editor->setCursorPosition(0);
+        return text->characterRect(0);
+    }();
+    editor->setCursorPosition(5);
+    EXPECT_EQ(text->characterRect(0), zero) << "the place does not move with the cursor";
+}
+
 TEST_F(Accessibility, AValueSetOnASpinEditStaysWithinTheRangeItReports)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
