@@ -16,6 +16,15 @@ constexpr qint64 kSurelyFreshMs = 1010;
 
 } // namespace
 
+ListViewControl* RandomListActions::listUnlessEditing(double leftChance)
+{
+    ListViewControl* control = chance(leftChance) ? left() : right();
+    if (!control->isEditing())
+        return control;
+    workInEditor(control);
+    return nullptr;
+}
+
 QString RandomListActions::captionAt(ListViewControl* control, int row)
 {
     if (control == right())
@@ -72,12 +81,10 @@ void RandomListActions::clickHeader()
 
 void RandomListActions::pressKeysInList()
 {
-    const bool leftList = chance(0.6);
-    ListViewControl* control = leftList ? left() : right();
-    if (control->isEditing()) {
-        workInEditor(control);
+    ListViewControl* control = listUnlessEditing(0.6);
+    if (!control)
         return;
-    }
+    const bool leftList = control == left();
     control->setFocus(Qt::TabFocusReason);
     const int presses = uniform(1, 3);
     m_detail << "keys in " << (leftList ? "ListView1" : "ListView2") << ":";
@@ -116,12 +123,10 @@ void RandomListActions::pressKeysInList()
 
 void RandomListActions::searchInList()
 {
-    const bool leftList = chance(0.8);
-    ListViewControl* control = leftList ? left() : right();
-    if (control->isEditing()) {
-        workInEditor(control);
+    ListViewControl* control = listUnlessEditing(0.8);
+    if (!control)
         return;
-    }
+    const bool leftList = control == left();
     TypeAhead& state = leftList ? m_leftTypeAhead : m_rightTypeAhead;
     if (state.timer.isValid() && state.timer.elapsed() < kSurelyFreshMs && chance(0.05)) {
         // Now and then the user pauses, so that a fresh search starts.
@@ -202,12 +207,10 @@ void RandomListActions::searchInList()
 
 void RandomListActions::editWithF2()
 {
-    const bool leftList = chance(0.8);
-    ListViewControl* control = leftList ? left() : right();
-    if (control->isEditing()) {
-        workInEditor(control);
+    ListViewControl* control = listUnlessEditing(0.8);
+    if (!control)
         return;
-    }
+    const bool leftList = control == left();
     control->setFocus(Qt::TabFocusReason);
     const int current = control->currentRow();
     m_detail << "F2 in " << (leftList ? "ListView1" : "ListView2") << " on row " << current;

@@ -31,6 +31,9 @@ private:
         bool known = false;
     };
 
+    // One of the lists, the left one with chance leftChance; nullptr when an edit is open in it,
+    // which the user goes on with instead.
+    ListViewControl* listUnlessEditing(double leftChance);
     TListView* listNamed(bool leftList) const { return leftList ? form->ListView1 : form->ListView2; }
     // The text a row shows in column 0.
     QString captionAt(ListViewControl* control, int row);
