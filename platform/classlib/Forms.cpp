@@ -106,12 +106,19 @@ protected:
         if (watched == m_handle && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
             if (TForm* form = m_form.get()) {
                 form->m_answeredStates = m_handle->windowStates();
-                QMetaObject::invokeMethod(
-                    this, [this] {
-                        if (TForm* form = m_form.get())
-                            form->applySizeConstraints();
-                    },
-                    Qt::QueuedConnection);
+                // Without the memory to post it, at once: right where the widget has the state
+                // already (it asked for it), and where it has not, taking it raises a change event
+                // that applies the constraints again.
+                try {
+                    QMetaObject::invokeMethod(
+                        this, [this] {
+                            if (TForm* form = m_form.get())
+                                form->applySizeConstraints();
+                        },
+                        Qt::QueuedConnection);
+                } catch (const std::bad_alloc&) {
+                    form->applySizeConstraints();
+                }
             }
         }
         return QWidget::eventFilter(watched, event);

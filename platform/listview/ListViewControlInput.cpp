@@ -127,9 +127,11 @@ void ListViewControl::focusInEvent(QFocusEvent* event)
         d->invalidateFocusRows();
         QAbstractScrollArea::focusInEvent(event);
         // QWidget announces the control itself after this returns; the focused row comes after it.
-        if (QAccessible::isActive())
-            QMetaObject::invokeMethod(this, [this] { ListViewAccessible::announceFocus(this, d->currentRow); },
-                                      Qt::QueuedConnection);
+        // Without the memory to post that, the row is announced at once: before the control, but
+        // told all the same.
+        if (QAccessible::isActive()
+            && !postListViewCall(this, [this] { ListViewAccessible::announceFocus(this, d->currentRow); }))
+            ListViewAccessible::announceFocus(this, d->currentRow);
     });
 }
 

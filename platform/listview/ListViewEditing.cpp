@@ -79,7 +79,7 @@ bool ListViewEditing::eventFilter(QObject* watched, QEvent* event)
                     // The press that brought the focus is handled next, inside the same event; after
                     // it, the control has had the focus.
                     m_focusFromPress = true;
-                    QMetaObject::invokeMethod(this, [this] { m_focusFromPress = false; }, Qt::QueuedConnection);
+                    m_focusFromPressEnd.start(0, this);
                 }
                 break;
             case QEvent::KeyPress:
@@ -128,6 +128,11 @@ bool ListViewEditing::eventFilter(QObject* watched, QEvent* event)
 void ListViewEditing::timerEvent(QTimerEvent* event)
 {
     guardListViewEvent(m_control, [&] {
+        if (event->timerId() == m_focusFromPressEnd.timerId()) {
+            m_focusFromPressEnd.stop();
+            m_focusFromPress = false;
+            return;
+        }
         if (event->timerId() != m_delayTimer.timerId()) {
             QObject::timerEvent(event);
             return;

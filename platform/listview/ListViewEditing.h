@@ -71,6 +71,9 @@ private:
     int m_pressedSelectedRow = -1;
     int m_delayedRow = -1;
     QBasicTimer m_delayTimer;
-    // Set while the focus came with the mouse press being handled: that click only selects.
+    // Set while the focus came with the mouse press being handled: that click only selects. A timer
+    // of no delay ends it once that event is over (it allocates nothing of ours, so memory running
+    // out cannot leave the mark set; a posted call would need its memory).
     bool m_focusFromPress = false;
+    QBasicTimer m_focusFromPressEnd;
 };

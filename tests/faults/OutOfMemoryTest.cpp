@@ -17,13 +17,21 @@
 #include "StdCtrls.h"
 #include "mainUnit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyleHints>
 #include <QTest>
+#include <QWindow>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -80,6 +88,11 @@ struct Action {
     LeftRows leftRows;
     int rowsBefore = 0;
     AnsiString editedCaption = "";
+    // What else must hold after the run, failed or not (not counted).
+    std::function<void(Window&, const std::string& where)> after = {};
+    // Whether a failure is reported; where the action falls back on doing without the memory, as
+    // well as it does with it, there is nothing to tell.
+    bool failureReported = true;
 };
 
 // The checks after every run, failed or not.
@@ -88,7 +101,7 @@ void expectWholeWindow(Window& w, const Action& action, bool failed, long k)
     const std::string where = std::string(action.name) + ", failure at allocation " + std::to_string(k);
     // Reports of paints come after the paint, through the event loop.
     QApplication::processEvents();
-    if (failed) {
+    if (failed && action.failureReported) {
         EXPECT_EQ(w.errors, std::vector<AnsiString>{"Out of memory"}) << where;
     } else {
         EXPECT_TRUE(w.errors.empty()) << where << ": " << (w.errors.empty() ? "" : w.errors.front());
@@ -121,6 +134,8 @@ void expectWholeWindow(Window& w, const Action& action, bool failed, long k)
         EXPECT_EQ(list->Control()->viewStyle(), ListViewControl::ViewStyle::Report) << where;
     }
     EXPECT_TRUE(Application->HoldsMemoryReserve()) << where;
+    if (action.after)
+        action.after(w, where);
 
     // The window goes on: both lists paint their rows, and a next fill works.
     w.left()->viewport()->repaint();
@@ -251,6 +266,109 @@ TEST_F(OutOfMemory, PaintOfEachList)
     const Action right{"paint of the owner-data list", [](Window& w) { w.setCount("2147483647"); },
                        [](Window& w) { w.right()->viewport()->repaint(); }, LeftRows::Prefix};
     report(right.name, runWithEveryFailure(right));
+}
+
+// The focus that a click on a header brings to a list comes with that click only: whatever ran out,
+// the next click on the selected row is one on a list that has the focus, and opens the editor.
+TEST_F(OutOfMemory, AHeaderClickThatBringsTheFocus)
+{
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(20); // the editor opens once this has passed after a click
+    const Action action{"a header click that brings the focus to the owner-data list",
+                        [](Window& w) {
+                            w.setCount("20");
+                            w.right()->setCurrentRow(2);
+                            w.right()->setSelectedRow(2);
+                            w.form->Button1->SetFocus();
+                        },
+                        [](Window& w) {
+                            w.clickHeader(w.right(), 0);
+                            QApplication::processEvents();
+                        },
+                        LeftRows::Prefix, 0, "",
+                        [](Window& w, const std::string& where) {
+                            ASSERT_TRUE(w.right()->hasFocus()) << where;
+                            QTest::mouseClick(w.right()->viewport(), Qt::LeftButton, {},
+                                              w.right()->rowRect(2).center());
+                            QTest::qWait(100);
+                            EXPECT_EQ(w.right()->editedRow(), 2) << where;
+                            if (QLineEdit* editor = w.right()->editor())
+                                QTest::keyClick(editor, Qt::Key_Escape);
+                        }};
+    report(action.name, runWithEveryFailure(action));
+    hints->setMouseDoubleClickInterval(interval);
+}
+
+// With a screen reader, the focus coming into a list names its current row, also where the memory
+// to put that off until Qt has named the list itself runs out. The failure falls at each
+// allocation of the focus coming in; the announcement itself, later, is left alone (its cells are
+// kept in a QHash, which cannot survive a failed allocation).
+TEST_F(OutOfMemory, FocusIntoAListWithAScreenReader)
+{
+    struct Focus {
+        QObject* list;
+        int row;
+    };
+    static std::vector<Focus> focusEvents;
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(platform, nullptr);
+    platform->setActive(true);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (event->type() != QAccessible::Focus)
+            return;
+        if (QAccessibleInterface* iface = event->accessibleInterface()) {
+            if (QAccessibleTableCellInterface* cell = iface->tableCellInterface())
+                focusEvents.push_back({cell->table()->object(), cell->rowIndex()});
+        }
+    });
+    long k = 1;
+    for (; k <= kMaxFailurePoints; ++k) {
+        const std::string where = "failure at allocation " + std::to_string(k);
+        Window w;
+        w.populate("20");
+        w.left()->setCurrentRow(5);
+        w.form->Button1->SetFocus();
+        QApplication::processEvents();
+        w.errors.clear();
+        focusEvents.clear();
+        FailureInjection::FailAt(k);
+        w.left()->setFocus(Qt::TabFocusReason);
+        const bool failed = FailureInjection::Disarm();
+        QApplication::processEvents();
+        const bool named = std::any_of(focusEvents.begin(), focusEvents.end(),
+                                       [&](const Focus& f) { return f.list == w.left() && f.row == 5; });
+        EXPECT_TRUE(named) << where << ": the focus came in and no screen reader heard of its row";
+        EXPECT_EQ(w.errors, failed ? std::vector<AnsiString>{"Out of memory"} : std::vector<AnsiString>{}) << where;
+        if (!failed)
+            break;
+    }
+    QAccessible::installUpdateHandler(previous);
+    platform->setActive(false);
+    report("focus into a list with a screen reader", k);
+}
+
+// The window system's answers to a maximise and to the restore after it: the form takes its fixed
+// size back in every case.
+TEST_F(OutOfMemory, WindowSystemAnswersToAMaximiseAndARestore)
+{
+    const Action action{"the answers to a maximise and a restore", nullptr,
+                        [](Window& w) {
+                            QWindow* handle = w.form->Widget()->windowHandle();
+                            QWindowSystemInterface::handleWindowStateChanged(handle, Qt::WindowMaximized);
+                            QApplication::processEvents();
+                            QWindowSystemInterface::handleWindowStateChanged(handle, Qt::WindowNoState);
+                            QApplication::processEvents();
+                        },
+                        LeftRows::Prefix, 0, "",
+                        [](Window& w, const std::string& where) {
+                            const QWidget* window = w.form->Widget();
+                            EXPECT_EQ(window->windowState(), Qt::WindowNoState) << where;
+                            EXPECT_EQ(window->minimumSize(), QSize(517, 409)) << where;
+                            EXPECT_EQ(window->maximumSize(), QSize(517, 409)) << where;
+                        },
+                        false};
+    report(action.name, runWithEveryFailure(action));
 }
 
 } // namespace
