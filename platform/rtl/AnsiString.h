@@ -72,6 +72,8 @@ inline uint64_t eightDigits(uint32_t value) noexcept
 inline char* WriteInt(char* to, int32_t value) noexcept
 {
     uint32_t magnitude = static_cast<uint32_t>(value);
+    // Each call converts: the compiler may not fold two conversions of one value into one.
+    asm volatile("" : "+r"(magnitude));
     if (value < 0) {
         *to++ = '-';
         magnitude = 0u - magnitude;

@@ -67,7 +67,8 @@ BENCHMARK(BM_StoredRowMemory)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(
 constexpr size_t kLimitRowBytes = 144;
 
 // The least a refill can cost for its memory: 144 bytes a row written by memset, the fastest plain
-// writer, into memory already faulted in (written once before the first iteration).
+// writer, into memory already faulted in (written once before the first iteration), of the pages a
+// plain mapping gets.
 void BM_KeptWriteLimit(benchmark::State& state)
 {
     const size_t bytes = static_cast<size_t>(state.range(0)) * kLimitRowBytes;
@@ -76,7 +77,6 @@ void BM_KeptWriteLimit(benchmark::State& state)
         state.SkipWithError("no room for the rows' bytes");
         return;
     }
-    madvise(memory, bytes, MADV_HUGEPAGE);
     std::memset(memory, 0x5a, bytes);
     int value = 0;
     for (auto _ : state) {
