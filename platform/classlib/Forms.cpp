@@ -6,13 +6,16 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -51,14 +54,23 @@ protected:
         }
         // Activation comes after the first show; the form then puts the focus into itself.
         const bool result = QWidget::event(event);
-        if (TForm* form = m_form.get(); form && event->type() == QEvent::WindowActivate)
+        if (TForm* form = m_form.get(); form && event->type() == QEvent::WindowActivate) {
+            // By now the window manager has framed the window: its frame is known.
+            if (std::exchange(m_placing, false))
+                keepOnScreen();
             form->firstActivated();
+        }
         return result;
     }
 
     void showEvent(QShowEvent* event) override
     {
         watchWindowHandle();
+        if (!event->spontaneous() && !m_shownOnce) {
+            m_shownOnce = true;
+            m_placing = true;
+            keepOnScreen();
+        }
         QWidget::showEvent(event);
         // Spontaneous show events come from the window system (a minimised window restored);
         // only showing a hidden form raises OnShow.
@@ -71,6 +83,14 @@ protected:
         QWidget::closeEvent(event);
         if (TForm* form = m_form.get(); form && event->isAccepted())
             form->closed();
+    }
+
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        // The window manager framing the window moves it; the user's moves come later.
+        if (m_placing && event->spontaneous())
+            keepOnScreen();
     }
 
     void changeEvent(QEvent* event) override
@@ -152,9 +172,36 @@ private:
         }
     }
 
+    // The window opens where it was designed to, moved only as far as it must be to lie wholly in
+    // the screen's available area (a scale factor, a small screen). A window larger than that area
+    // keeps its top left corner in it. Checked at the first show and again while the window
+    // manager frames the window, until its first activation: its frame is then known.
+    void keepOnScreen()
+    {
+        const QScreen* screen = this->screen();
+        if (!screen || windowState() != Qt::WindowNoState)
+            return;
+        const QRect available = screen->availableGeometry();
+        // A window's position is its frame's, also before it is first shown (frameGeometry() then
+        // puts the frame around the client area at that position instead).
+        const QRect frame(pos(), frameGeometry().size());
+        const auto shift = [](int low, int high, int availableLow, int availableHigh) {
+            int by = high > availableHigh ? availableHigh - high : 0;
+            if (low + by < availableLow)
+                by = availableLow - low;
+            return by;
+        };
+        const QPoint by(shift(frame.left(), frame.right(), available.left(), available.right()),
+                        shift(frame.top(), frame.bottom(), available.top(), available.bottom()));
+        if (!by.isNull())
+            move(pos() + by);
+    }
+
     BackLink<TForm> m_form;
     QPointer<QWindow> m_handle;
     bool m_closeWhenUnblocked = false;
+    bool m_shownOnce = false;
+    bool m_placing = false;
 };
 
 // A form's window is a frame to screen readers, named with its caption (QAccessibleWidget names a

@@ -22,6 +22,9 @@ enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 // (usually all of them, from its description; see FormLoader.h), and the controls whose parent it
 // is are placed in its client area in client pixels.
 //
+// The window opens at its designed position (Left, Top), moved only as far as it must be to lie
+// wholly in the screen's available area.
+//
 // Sizes are those of the 96 dpi design. On a screen of another resolution Qt's high-DPI scaling
 // (the screen's device pixel ratio, or QT_SCALE_FACTOR) scales the whole window, fonts included,
 // so PixelsPerInch and TextHeight are only recorded, never used to rescale.
@@ -62,8 +65,8 @@ public:
     // Shows the window (OnShow first, when it was hidden) and brings it to the front.
     void Show();
     // Hides the window; closing the application's main form ends its message loop. A close the
-    // window system asks for while a modal window (an error box) blocks the form is carried out
-    // once that window has gone.
+    // window system asked for before a modal window (an error box) came up to block the form is
+    // carried out once that window has gone; one asked for while it shows is dropped.
     void Close();
 
     // The control that has the keyboard focus inside this form, or nullptr.

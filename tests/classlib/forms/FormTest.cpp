@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -160,6 +162,49 @@ TEST_F(FormTest, TheScreenPositionIsTheDesignedOne)
     EXPECT_EQ(window()->frameGeometry().topLeft(), QPoint(178, 102));
     EXPECT_EQ(form->Left(), 178);
     EXPECT_EQ(form->Top(), 102);
+}
+
+// A window that would reach beyond the screen's available area (a scale factor, a small screen)
+// opens moved only as far as it must be to lie wholly in it; one larger than the area keeps its
+// top left corner in it.
+TEST_F(FormTest, TheDesignedPositionMovedOnlyAsFarAsTheScreenNeeds)
+{
+    enum Place { Designed, AtStart, AtEnd }; // along each axis: as designed, or against an edge
+    struct Case {
+        const char* what;
+        QPoint designed;
+        QSize client;
+        Place x;
+        Place y;
+    };
+    const QRect available = window()->screen()->availableGeometry();
+    const QPoint corner = available.bottomRight() + QPoint(1, 1);
+    const Case cases[] = {
+        {"inside", {178, 102}, {517, 409}, Designed, Designed},
+        {"beyond the right edge", {corner.x() - 300, 50}, {517, 409}, AtEnd, Designed},
+        {"beyond the bottom edge", {40, corner.y() - 100}, {517, 409}, Designed, AtEnd},
+        {"beyond both", corner - QPoint(10, 10), {517, 409}, AtEnd, AtEnd},
+        {"above and left of the area", available.topLeft() - QPoint(60, 30), {517, 409}, AtStart, AtStart},
+        {"wider and taller than the area", {100, 100}, available.size() + QSize(200, 200), AtStart, AtStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm shown(nullptr);
+        shown.SetBorderStyle(bsSingle);
+        shown.SetClientWidth(c.client.width());
+        shown.SetClientHeight(c.client.height());
+        shown.SetLeft(c.designed.x());
+        shown.SetTop(c.designed.y());
+        shown.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.Widget()));
+        QApplication::processEvents();
+        const QRect frame = shown.Widget()->frameGeometry();
+        const auto expected = [](Place place, int designed, int size, int start, int end) {
+            return place == Designed ? designed : place == AtStart ? start : end - size;
+        };
+        EXPECT_EQ(frame.left(), expected(c.x, c.designed.x(), frame.width(), available.left(), corner.x()));
+        EXPECT_EQ(frame.top(), expected(c.y, c.designed.y(), frame.height(), available.top(), corner.y()));
+    }
 }
 
 TEST_F(FormTest, FocusesTheFirstControlInTabOrderOnFirstActivationOnly)
