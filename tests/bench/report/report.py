@@ -42,11 +42,12 @@ REPETITIONS = 30
 # Fewer repetitions where one takes a second or more (the list made and filled before the timed
 # refill included), so that the report stays under 20 minutes; the report says which.
 FEWER_REPETITIONS = {
-    "BM_QTreeWidgetFill/1000000": 5, "BM_QStandardItemModelFill/1000000": 5, "BM_BaselineRows/1000000": 10,
-    "BM_QTreeWidgetSort/1000000": 3, "BM_SortByCaption/1000000": 10, "BM_BaselineSort/1000000": 10,
-    "BM_QTreeWidgetSort/100000": 10,
-    "BM_FirstFill/10000000": 5, "BM_FreshWriteLimit/10000000": 10,
-    "BM_StartToWindow": 2, "BM_QtWindowStartToWindow": 2,
+    "BM_QTreeWidgetFill/100000": 10, "BM_QStandardItemModelFill/100000": 10,
+    "BM_QTreeWidgetFill/1000000": 3, "BM_QStandardItemModelFill/1000000": 3, "BM_BaselineRows/1000000": 10,
+    "BM_FirstFill/10000000": 3, "BM_FreshWriteLimit/10000000": 5,
+    "BM_SortByCaption/1000000": 5, "BM_BaselineSort/1000000": 5,
+    "BM_QTreeWidgetSort/100000": 3, "BM_QTreeWidgetSort/1000000": 1,
+    "BM_StartToWindow": 1, "BM_QtWindowStartToWindow": 1,
 }
 # The figures of memory do not vary from run to run: one a process.
 ONCE = {"BM_StoredRowMemory", "BM_BaselineRowMemory", "BM_QTreeWidgetRowMemory", "BM_QStandardItemModelRowMemory"}
@@ -552,7 +553,7 @@ def memory_table(figures):
             continue
         cells = [label,
                  f"{heap:,.1f} B" if heap is not None else "not measured " + notes.mark(
-                     "Tcl allocates through its own allocator, which keeps freed blocks: the resident memory is its figure."),
+                     "A Tcl script cannot read the C allocator's count: the resident memory is its figure."),
                  f"{heap / ours_heap:.2f}x" if heap is not None and ours_heap and source != MEMORY[0][1] else ("1" if source == MEMORY[0][1] else "-"),
                  f"{rss:,.1f} B" if rss is not None else "-",
                  f"{rss / ours_rss:.2f}x" if rss is not None and ours_rss and source != MEMORY[0][1] else ("1" if source == MEMORY[0][1] else "-")]
@@ -776,9 +777,10 @@ def write_markdown(figures, path):
                "its CPUs also have slow spells of their own. The fastest of many repetitions in separate "
                "processes is the figure least touched by that; the median shows what a run usually gets.\n")
     out.append("Google Benchmark prints `***WARNING*** Library was built as DEBUG. Timings may be affected.` "
-               "because Debian builds the library itself with its internal checks on. The checks are in the "
-               "library's loop around a benchmark, not in the code measured, which is built with optimisation "
-               "(Release); they cost well under a microsecond an iteration, against figures of 0.1 ms and more.\n")
+               "because Debian builds the library without `NDEBUG`, the macro that turns C assertions off, so the "
+               "library's own checks are on. They are in its loop around a benchmark, not in the code measured, "
+               "which is built with optimisation (Release) and `NDEBUG`; they cost well under a microsecond an "
+               "iteration, against figures of 0.01 ms and more.\n")
     out.append("Every list has the same rows (row n: `n`, `SubItem0_n`, `SubItem1_n`, `SubItem2_n`), the same "
                "241 x 273 size with four 50-pixel columns under headings, and is shown. Qt Widgets and Qt Quick "
                "run on Qt's offscreen platform; GTK, FLTK, Swing, Tk and Dear ImGui with OpenGL on a private Xvfb, "
@@ -794,10 +796,10 @@ def write_markdown(figures, path):
 
     out.append("## Stored rows: first fill\n")
     out.append("A user's first \"Populate!\": a new shown list filled into memory the process has not used "
-               "(the last list's memory given back to the system first), against the least that memory allows, "
-               "as many bytes as the rows take written into a fresh mapping of 4 KiB pages. The list's large "
-               "blocks are advised for transparent huge pages, so its fill can beat that limit where the kernel "
-               "offers them. On a virtual machine that hands freed memory back to its host, a first touch also "
+               "(the last list's memory given back to the system first), against the least that memory allows: "
+               "144 bytes a row (what a stored row took before its texts were packed into it, kept as the same "
+               "yardstick) written into a fresh mapping advised for transparent huge pages, as the list's large "
+               "blocks are. On a virtual machine that hands freed memory back to its host, a first touch also "
                "waits for the host, so these figures vary more from run to run than the others.\n")
     out.append("![First fill against the write limit](benchmarks-firstfill.png)\n")
     out.append(time_table(figures, FIRST_FILL, "fill", FIRST_FILL_ROWS, lambda rows: f"{rows:,} rows"))
