@@ -21,6 +21,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import textwrap
 import threading
 import time
 
@@ -485,7 +486,7 @@ def time_cell(figures, key, notes, label, argument, counter=None, unit="ms"):
     if stats:
         fastest, median, p10, p90, n = stats
         cell = f"{number(fastest)} / {number(median)} {unit}"
-        if n >= 5 and p90 > 1.5 * p10:
+        if n >= 5 and p90 > 2 * p10:
             cell += f" (spread {number(p10)}-{number(p90)})"
         if key in figures.skipped:
             cell += " " + notes.mark(f"{where(label, argument)}: {figures.skipped[key]}; the figure is of one process.")
@@ -500,7 +501,11 @@ def ratio_cell(figures, key, ours_key, counter=None, ours_counter=None):
     peer, ours = figures.stats(key, counter), figures.stats(ours_key, ours_counter)
     if not peer or not ours or not ours[0] or not ours[1]:
         return "-"
-    return f"{peer[0] / ours[0]:.2f}x / {peer[1] / ours[1]:.2f}x"
+    return f"{ratio_number(peer[0] / ours[0])}x / {ratio_number(peer[1] / ours[1])}x"
+
+
+def ratio_number(value):
+    return f"{value:,.0f}" if value >= 100 else f"{value:.1f}" if value >= 10 else f"{value:.2f}"
 
 
 def time_table(figures, kinds, what, arguments, head, counter_of=lambda source: None, key_for=key_of, notes=None):
@@ -592,6 +597,8 @@ def short_reason(reason):
         return "last row not shown"
     if reason.startswith("killed at the time limit"):
         return "time limit"
+    if reason.startswith("shows "):
+        return "fewer rows than a page"
     if reason.startswith("crash ("):
         return reason[len("crash ("):-1]
     return reason.split(",")[0]
@@ -646,8 +653,7 @@ def plot_memory(figures, path):
         heap = counters.get("bytes_per_row") or counters.get("heap_bytes_per_row")
         rss = counters.get("rss_bytes_per_row")
         if heap or rss:
-            labels.append(label.replace(" (", "\n(").replace(" + ", "\n+ ").replace(" Fl_", "\nFl_")
-                          .replace(" Gtk", "\nGtk").replace(" JTable", "\nJTable").replace(" ttk", "\nttk"))
+            labels.append(textwrap.fill(label, 16, break_long_words=False))
             heaps.append(heap[0] if heap else 0)
             rsss.append(rss[0] if rss else 0)
     positions = range(len(labels))
@@ -756,7 +762,7 @@ def write_markdown(figures, path):
                f"which repeat the same way inside their own {ROUNDS} processes); an owner-data peer runs in "
                f"{PEER_PROCESSES} processes of its own for each count, each reporting the median of up to five "
                "count sets, and its cell is the fastest and the median of those processes. Where the middle "
-               "80% of the repetitions spread over more than 1.5 times, the cell adds that spread. A ratio is "
+               "80% of the repetitions spread over more than twice the fastest of them, the cell adds that spread. A ratio is "
                "the other list's figure over ours, fastest over fastest / median over median: above 1, ours "
                "is faster or smaller. Figures that took a second or more a repetition have fewer repetitions "
                "(listed under \"How it was made\").\n")
