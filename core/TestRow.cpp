@@ -31,6 +31,7 @@ void PutTestRow(TListItem& item, int32_t n)
     item.SetImageIndex(-1);
     item.SetCaptionNumber(n);
     TListSubItems* subItems = item.SubItems();
-    for (const std::string_view prefix : subItemPrefixes)
-        subItems->AddNumbered(prefix, n);
+    subItems->AddNumbered(subItemPrefixes[0], n);
+    subItems->AddNumbered(subItemPrefixes[1], n);
+    subItems->AddNumbered(subItemPrefixes[2], n);
 }

@@ -6,6 +6,7 @@
 #include "RowBlocks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <memory>
 
@@ -83,11 +84,6 @@ TListItem::MovedOut& TListItem::moveOut()
     return *address;
 }
 
-void TListItem::sealRoom() noexcept
-{
-    m_room = std::max<uint8_t>(m_used, LeastRoom);
-}
-
 void TListItem::tellChanged()
 {
     m_owner->m_host->ItemChanged(m_index);
@@ -111,7 +107,7 @@ void TListItem::SetCaption(std::string_view caption)
 void TListItem::setCaptionNumberOther(int32_t number)
 {
     char digits[16];
-    const char* const end = WriteInt(digits, number);
+    const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     SetCaption(std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
@@ -217,22 +213,6 @@ TListItems::~TListItems()
     m_tempItem->~TListItem();
 }
 
-inline TListItem* TListItems::makeItem()
-{
-    // The item made last keeps the room its texts took; the new one may take the rest of the block.
-    if (m_open)
-        m_open->sealRoom();
-    char* const at = m_open ? m_open->texts() + m_open->m_room : m_next;
-    if (static_cast<size_t>(m_blockEnd - at) < ItemStartBytes) [[unlikely]] {
-        addBlock();
-    } else {
-        m_next = at;
-    }
-    const size_t room = std::min<size_t>(static_cast<size_t>(m_blockEnd - m_next) - sizeof(TListItem), TListItem::MostRoom);
-    m_open = new (m_next) TListItem(this, static_cast<int>(m_items.size()), room);
-    return m_open;
-}
-
 void TListItems::addBlock()
 {
     // Room in the list of blocks first: once a block is taken, nothing may fail before it is listed.
@@ -304,23 +284,6 @@ void TListItems::SetCount(int count)
     m_ownerDataCount = count;
     if (m_host)
         m_host->ItemsOwnerDataCountSet(count);
-}
-
-TListItem* TListItems::Add()
-{
-    // The refusals and the growth are calls of their own: the path every row takes then keeps no
-    // stack of theirs, and a hardened build puts no stack guard on it.
-    if (m_ownerData || m_items.size() >= static_cast<size_t>(std::numeric_limits<int>::max())) [[unlikely]]
-        raiseAddRefused();
-    // Room in the position list first: if that fails, no item is left half-made.
-    if (m_items.size() == m_items.capacity()) [[unlikely]]
-        growPositions();
-    TListItem* added = makeItem();
-    m_items.push_back(added);
-    // The host hears of the first row of a burst only; it takes the count when it needs it.
-    if (!m_countPending) [[unlikely]]
-        countPending();
-    return added;
 }
 
 void TListItems::countPending()
@@ -415,9 +378,12 @@ inline void prefetchItem(const TListItem* item)
 struct SortRun {
     TLVCompare compare;
     intptr_t lParam;
+    ItemPtr* end; // of the whole list
 
     // How many items ahead of the ones compared now a merge fetches.
-    static constexpr ptrdiff_t Ahead = 6;
+    static constexpr ptrdiff_t Ahead = 8;
+    // Runs of at most this many items are sorted by insertion.
+    static constexpr ptrdiff_t InsertionRun = 12;
 
     bool before(ItemPtr a, ItemPtr b) const { return compare(a, b, lParam) < 0; }
 
@@ -425,7 +391,8 @@ struct SortRun {
     // it past either end.
     void insertionSort(ItemPtr* first, ItemPtr* last) const
     {
-        for (ItemPtr* i = first; i < last; ++i)
+        // The next run's items, while this one is sorted.
+        for (ItemPtr* i = last; i < end && i < last + (last - first); ++i)
             prefetchItem(*i);
         for (ItemPtr* i = first + 1; i < last; ++i) {
             ItemPtr* j = i;
@@ -460,8 +427,7 @@ struct SortRun {
 
     void sort(ItemPtr* first, ItemPtr* last, ItemPtr* buffer) const
     {
-        constexpr ptrdiff_t insertionRun = 12;
-        if (last - first <= insertionRun) {
+        if (last - first <= InsertionRun) {
             insertionSort(first, last);
             return;
         }
@@ -485,7 +451,9 @@ void TListItems::Sort(TLVCompare compare, intptr_t lParam)
     // then leaves the list as it was.
     std::vector<ItemPtr> order(m_items.begin(), m_items.end());
     std::vector<ItemPtr> buffer(order.size() / 2 + 1);
-    SortRun{compare, lParam}.sort(order.data(), order.data() + order.size(), buffer.data());
+    for (size_t i = 0; i < order.size() && i < size_t(SortRun::InsertionRun); ++i)
+        prefetchItem(order[i]);
+    SortRun{compare, lParam, order.data() + order.size()}.sort(order.data(), order.data() + order.size(), buffer.data());
     std::copy(order.begin(), order.end(), m_items.begin());
     constexpr size_t ahead = 16;
     for (size_t i = 0; i < m_items.size(); ++i) {

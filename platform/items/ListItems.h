@@ -3,9 +3,11 @@
 #include "AnsiString.h"
 #include "GrowingArray.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -137,7 +139,7 @@ private:
     [[gnu::noinline]] void setCaptionNumberOther(int32_t number);
     [[gnu::noinline]] int addNumberedOther(std::string_view prefix, int32_t number);
     MovedOut& moveOut();
-    void sealRoom() noexcept;
+    void sealRoom() noexcept { m_room = m_used > LeastRoom ? m_used : static_cast<uint8_t>(LeastRoom); }
 
     void changed();
     [[gnu::noinline]] void tellChanged();
@@ -302,6 +304,39 @@ private:
     TListItem* m_tempItem;
 };
 
+inline TListItem* TListItems::makeItem()
+{
+    // The item made last keeps the room its texts took; the new one may take the rest of the block.
+    if (m_open)
+        m_open->sealRoom();
+    char* const at = m_open ? m_open->texts() + m_open->m_room : m_next;
+    if (static_cast<size_t>(m_blockEnd - at) < ItemStartBytes) [[unlikely]] {
+        addBlock();
+    } else {
+        m_next = at;
+    }
+    const size_t room = std::min<size_t>(static_cast<size_t>(m_blockEnd - m_next) - sizeof(TListItem), TListItem::MostRoom);
+    m_open = new (m_next) TListItem(this, static_cast<int>(m_items.size()), room);
+    return m_open;
+}
+
+inline TListItem* TListItems::Add()
+{
+    // The refusals and the growth are calls of their own: the path every row takes then keeps no
+    // stack of theirs, and a hardened build puts no stack guard on it.
+    if (m_ownerData || m_items.size() >= static_cast<size_t>(std::numeric_limits<int>::max())) [[unlikely]]
+        raiseAddRefused();
+    // Room in the position list first: if that fails, no item is left half-made.
+    if (m_items.size() == m_items.capacity()) [[unlikely]]
+        growPositions();
+    TListItem* added = makeItem();
+    m_items.push_back(added);
+    // The host hears of the first row of a burst only; it takes the count when it needs it.
+    if (!m_countPending) [[unlikely]]
+        countPending();
+    return added;
+}
+
 inline void TListItem::changed()
 {
     // Rows the host was not told of yet need no notice: it learns of them, in view or not, with
@@ -340,7 +375,9 @@ inline bool TListItem::putNumberInline(std::string_view prefix, int32_t number) 
         std::memcpy(at, prefix.data(), prefix.size());
     }
     char* const digits = at + prefix.size();
-    char* const end = WriteInt(digits, number);
+    // Each call converts: the compiler may not fold the conversions of one number into one.
+    asm volatile("" : "+r"(number));
+    char* const end = std::to_chars(digits, digits + longestNumber, number).ptr;
     *end = '\0';
     m_used = static_cast<uint8_t>(end + 1 - texts());
     return true;

@@ -1,11 +1,14 @@
 #include "AnsiString.h"
 
+#include <charconv>
 #include <ostream>
 
 void AppendInt(AnsiString& text, int32_t value)
 {
     char digits[16];
-    text.append(digits, WriteInt(digits, value));
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec; // 16 bytes hold every 32-bit value with its sign.
+    text.append(digits, end);
 }
 
 AnsiString IntToStr(int32_t value)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <set>
@@ -435,3 +436,20 @@ TEST(ListItems, TheBudgetRefusingLeavesTheRowsMadeAndTheFillGoesOnLater)
         ASSERT_EQ(items.At(n)->SubItems()->Strings(2), "SubItem2_" + IntToStr(n));
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer the blocks that Clear keeps are poisoned: an item read after Clear is
+// reported, though its memory still belongs to the process.
+TEST(ListItemsDeathTest, AnItemReadAfterClearIsReported)
+{
+    EXPECT_DEATH(
+        {
+            TListItems items;
+            TListItem* item = items.Add();
+            PutTestRow(*item, 7);
+            items.Clear();
+            std::fprintf(stderr, "%zu\n", item->Caption().size());
+        },
+        "use-after-poison");
+}
+#endif

@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <climits>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,29 +19,6 @@ TEST(IntToStr, WritesPlainDecimal)
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToStr(INT32_MAX), "2147483647");
     EXPECT_EQ(IntToStr(INT32_MIN), "-2147483648");
-}
-
-// Every digit count, each side of every power of ten, against the C++ library's conversion; what
-// WriteInt leaves past the end stays within its 11 bytes.
-TEST(IntToStr, WriteIntAgreesWithToCharsAtEveryLength)
-{
-    std::vector<int32_t> values{0, INT32_MAX, INT32_MIN, INT32_MIN + 1};
-    for (int64_t power = 1; power <= 1000000000; power *= 10) {
-        for (int64_t value : {power - 1, power, power + 1, 2 * power - 1}) {
-            values.push_back(static_cast<int32_t>(value));
-            values.push_back(static_cast<int32_t>(-value));
-        }
-    }
-    for (int32_t value : values) {
-        char expected[16];
-        const char* expectedEnd = std::to_chars(expected, expected + sizeof expected, value).ptr;
-        char written[16];
-        std::memset(written, '#', sizeof written);
-        const char* end = WriteInt(written, value);
-        EXPECT_EQ(std::string_view(written, static_cast<size_t>(end - written)),
-                  std::string_view(expected, static_cast<size_t>(expectedEnd - expected)));
-        EXPECT_EQ(std::string_view(written + 11, 5), "#####") << value;
-    }
 }
 
 TEST(StringList, AppendsAndReadsByPosition)
