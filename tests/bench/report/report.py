@@ -102,6 +102,8 @@ OWNER_DATA = [(OURS_OWNER, bench_list("BM_OwnerDataCount")),
               ("Dear ImGui table + ImGuiListClipper, vertices only", bench_list("BM_ImGuiTableOwnerDataCount")),
               ("Dear ImGui table + ImGuiListClipper, drawn (OpenGL, software)", bench_list("BM_ImGuiTableGlOwnerDataCount"))]
 SCROLL_OURS = "BM_OwnerDataScrollToEnd"
+# The least a refill of 1,000,000 rows can cost for its memory, for scale beside the fill.
+KEPT_WRITE_LIMIT = "BM_KeptWriteLimit"
 FIRST_FILL = [("ours, first fill (TListView)", bench_list("BM_FirstFill")),
               ("144 bytes a row written into a fresh huge-page mapping", bench_list("BM_FreshWriteLimit"))]
 SORT = [("ours (CustomSort)", bench_list("BM_SortByCaption")), ("std::stable_sort, same items", bench_list("BM_BaselineSort")),
@@ -130,6 +132,7 @@ def in_process_names():
             names += [f"{source['bench']}/{rows}" for rows in FILL_ROWS]
     names += [f"{source['bench']}/{MEMORY_ROWS}" for _, source in MEMORY if "bench" in source]
     names.append("BM_StoredRowMemory/10000000")
+    names.append(f"{KEPT_WRITE_LIMIT}/1000000")
     for _, source in FIRST_FILL:
         names += [f"{source['bench']}/{rows}" for rows in FIRST_FILL_ROWS]
     names += [f"BM_OwnerDataCount/{count}" for count in OWNER_DATA_COUNTS]
@@ -799,6 +802,11 @@ def write_markdown(figures, path):
                "follows is outside the time. Qt Quick and Dear ImGui have no stored rows of their own.\n")
     out.append("![Fill time against rows](benchmarks-fill.png)\n")
     out.append(time_table(figures, FILL, "fill", FILL_ROWS, lambda rows: f"{rows:,} rows"))
+    limit = figures.stats(f"{KEPT_WRITE_LIMIT}/1000000")
+    if limit:
+        out.append(f"For scale: 144 bytes a row written by `memset` into memory already faulted in, the least a "
+                   f"refill of 1,000,000 rows can cost for its memory, take {number(limit[0])} / "
+                   f"{number(limit[1])} ms.\n")
 
     out.append("## Stored rows: first fill\n")
     out.append("A user's first \"Populate!\": a new shown list filled into memory the process has not used "
