@@ -1,6 +1,7 @@
 #include "ListViewAccessible.h"
 
 #include "ListViewControl.h"
+#include "ListViewFaults.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -12,12 +13,18 @@
 
 namespace {
 
+// What a query that Qt checks for nullptr answers where memory ran out.
+constexpr QAccessibleInterface* kNoInterface = nullptr;
+
 QAccessibleInterface* createInterface(const QString& className, QObject* object)
 {
     if (className != QLatin1String(ListViewControl::staticMetaObject.className()))
         return nullptr;
     auto* control = qobject_cast<ListViewControl*>(object);
-    return control ? new ListViewAccessible(control) : nullptr;
+    if (!control)
+        return nullptr;
+    // Without the memory for it, Qt goes on to the interfaces of the control's base classes.
+    return guardListViewEvent(control, kNoInterface, [control] { return new ListViewAccessible(control); });
 }
 
 ListViewAccessible::Pacing& currentPacing()
@@ -85,7 +92,10 @@ private:
 
 // ---- ListViewAccessible -----------------------------------------------------------------------
 
-ListViewAccessible::ListViewAccessible(ListViewControl* control) : QAccessibleWidget(control, QAccessible::Table) {}
+ListViewAccessible::ListViewAccessible(ListViewControl* control) : QAccessibleWidget(control, QAccessible::Table)
+{
+    m_noCell = QAccessible::registerAccessibleInterface(new NoCell(this));
+}
 
 ListViewAccessible::~ListViewAccessible()
 {
@@ -113,23 +123,27 @@ void ListViewAccessible::announceSelection(ListViewControl* control, int oldRow,
     (void)newRow; // read back when announced: it may have moved on by then
     if (!QAccessible::isActive())
         return;
-    if (ListViewAccessible* table = accessibleOf(control)) {
-        if (!table->m_selectionPending) {
-            table->m_selectionPending = true;
-            table->m_announcedSelectedRow = oldRow;
+    guardListViewEvent(control, [&] {
+        if (ListViewAccessible* table = accessibleOf(control)) {
+            if (!table->m_selectionPending) {
+                table->m_selectionPending = true;
+                table->m_announcedSelectedRow = oldRow;
+            }
+            table->paceAnnouncement(control);
         }
-        table->paceAnnouncement(control);
-    }
+    });
 }
 
 void ListViewAccessible::announceFocus(ListViewControl* control, int row)
 {
     if (!QAccessible::isActive() || !control->hasFocus() || row < 0 || row >= control->itemCount())
         return;
-    if (ListViewAccessible* table = accessibleOf(control)) {
-        table->m_focusPending = true;
-        table->paceAnnouncement(control);
-    }
+    guardListViewEvent(control, [&] {
+        if (ListViewAccessible* table = accessibleOf(control)) {
+            table->m_focusPending = true;
+            table->paceAnnouncement(control);
+        }
+    });
 }
 
 void ListViewAccessible::paceAnnouncement(ListViewControl* control)
@@ -139,11 +153,12 @@ void ListViewAccessible::paceAnnouncement(ListViewControl* control)
     m_sinceMove.start();
     if (alone || m_inMove) {
         if (!m_inMove) {
-            // The rest of this move (the selection after the focus) goes out with it.
-            m_inMove = true;
-            QMetaObject::invokeMethod(
-                control, [control] { if (ListViewAccessible* table = accessibleOf(control)) table->m_inMove = false; },
-                Qt::QueuedConnection);
+            // The rest of this move (the selection after the focus) goes out with it. Without the
+            // memory to post the move's end, it ends now: the rest is paced as a fast move's is.
+            m_inMove = postListViewCall(control, [control] {
+                if (ListViewAccessible* table = accessibleOf(control))
+                    table->m_inMove = false;
+            });
         }
         announcePending(control);
         return;
@@ -152,8 +167,10 @@ void ListViewAccessible::paceAnnouncement(ListViewControl* control)
         m_quietTimer = new QTimer(control);
         m_quietTimer->setSingleShot(true);
         QObject::connect(m_quietTimer, &QTimer::timeout, control, [control] {
-            if (ListViewAccessible* table = accessibleOf(control))
-                table->announcePending(control);
+            guardListViewEvent(control, [control] {
+                if (ListViewAccessible* table = accessibleOf(control))
+                    table->announcePending(control);
+            });
         });
     }
     m_quietTimer->start(pacing.quietMs);
@@ -199,10 +216,10 @@ void ListViewAccessible::announceSortOrder(ListViewControl* control, int column)
     if (!table || column < 0 || column >= table->headerCount())
         return;
     // Only a header cell a client has met can have a description it keeps.
-    const auto found = table->m_cells.constFind(cellKey(-1, column));
-    if (found == table->m_cells.cend())
+    const auto found = table->m_cells.find(cellKey(-1, column));
+    if (found == table->m_cells.end())
         return;
-    if (QAccessibleInterface* header = QAccessible::accessibleInterface(found->id)) {
+    if (QAccessibleInterface* header = QAccessible::accessibleInterface(found->second.id)) {
         QAccessibleEvent event(header, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }
@@ -249,7 +266,7 @@ QAccessibleInterface* ListViewAccessible::headerCell(int column) const
 QList<QAccessibleInterface*> ListViewAccessible::cachedCells() const
 {
     QList<QAccessibleInterface*> cells;
-    for (const CachedCell& cell : m_cells) {
+    for (const auto& [key, cell] : m_cells) {
         if (QAccessibleInterface* iface = QAccessible::accessibleInterface(cell.id))
             cells.append(iface);
     }
@@ -260,6 +277,7 @@ QAccessibleInterface* ListViewAccessible::noCell() const
 {
     if (QAccessibleInterface* cell = QAccessible::accessibleInterface(m_noCell))
         return cell;
+    // Deleted through QAccessible by someone else.
     auto* cell = new NoCell(this);
     m_noCell = QAccessible::registerAccessibleInterface(cell);
     return cell;
@@ -330,24 +348,26 @@ int ListViewAccessible::childCount() const
 
 QAccessibleInterface* ListViewAccessible::child(int index) const
 {
-    const ListViewControl* c = control();
-    if (!c || index < 0)
+    return guardListViewEvent(control(), kNoInterface, [&]() -> QAccessibleInterface* {
+        const ListViewControl* c = control();
+        if (!c || index < 0)
+            return nullptr;
+        followView();
+        if (index < cellsEnd()) {
+            const int columns = columnCount();
+            return cachedCell(index / columns, index % columns);
+        }
+        const int tail = tailStart();
+        if (tail < 0)
+            return nullptr;
+        const qint64 rel = qint64(index) - tail;
+        const int headers = headerCount();
+        if (rel < headers)
+            return headerCell(static_cast<int>(rel));
+        if (rel == headers && c->editor())
+            return QAccessible::queryAccessibleInterface(c->editor());
         return nullptr;
-    followView();
-    if (index < cellsEnd()) {
-        const int columns = columnCount();
-        return cachedCell(index / columns, index % columns);
-    }
-    const int tail = tailStart();
-    if (tail < 0)
-        return nullptr;
-    const qint64 rel = qint64(index) - tail;
-    const int headers = headerCount();
-    if (rel < headers)
-        return headerCell(static_cast<int>(rel));
-    if (rel == headers && c->editor())
-        return QAccessible::queryAccessibleInterface(c->editor());
-    return nullptr;
+    });
 }
 
 int ListViewAccessible::indexOfChild(const QAccessibleInterface* child) const
@@ -373,45 +393,49 @@ int ListViewAccessible::indexOfChild(const QAccessibleInterface* child) const
     if (isHeader)
         return column < headers && tail >= 0 ? tail + column : -1;
     // Still the cell registered for its place (compared by address only: it may have gone).
-    const auto found = m_cells.constFind(cellKey(row, column));
-    if (found == m_cells.cend() || QAccessible::accessibleInterface(found->id) != child)
+    const auto found = m_cells.find(cellKey(row, column));
+    if (found == m_cells.end() || QAccessible::accessibleInterface(found->second.id) != child)
         return -1;
     return cellIndex(row, column);
 }
 
 QAccessibleInterface* ListViewAccessible::childAt(int x, int y) const
 {
-    const ListViewControl* c = control();
-    if (!c)
-        return nullptr;
-    const QPoint global(x, y);
-    if (QLineEdit* editor = c->editor()) {
-        if (editor->isVisible() && editor->rect().contains(editor->mapFromGlobal(global)))
-            return QAccessible::queryAccessibleInterface(editor);
-    }
-    // The header lies over the rows' viewport and scrolls with it: a column spans both.
-    const QPoint pos = c->viewport()->mapFromGlobal(global);
-    const QHeaderView* header = c->header();
-    if (headerCount() > 0 && header->isVisible()) {
-        const QWidget* headerViewport = header->viewport();
-        if (headerViewport->rect().contains(headerViewport->mapFromGlobal(global)))
-            return headerCell(c->columnAt(pos.x()));
-    }
-    return liveCell(c->rowAt(pos), c->columnAt(pos.x()));
+    return guardListViewEvent(control(), kNoInterface, [&]() -> QAccessibleInterface* {
+        const ListViewControl* c = control();
+        if (!c)
+            return nullptr;
+        const QPoint global(x, y);
+        if (QLineEdit* editor = c->editor()) {
+            if (editor->isVisible() && editor->rect().contains(editor->mapFromGlobal(global)))
+                return QAccessible::queryAccessibleInterface(editor);
+        }
+        // The header lies over the rows' viewport and scrolls with it: a column spans both.
+        const QPoint pos = c->viewport()->mapFromGlobal(global);
+        const QHeaderView* header = c->header();
+        if (headerCount() > 0 && header->isVisible()) {
+            const QWidget* headerViewport = header->viewport();
+            if (headerViewport->rect().contains(headerViewport->mapFromGlobal(global)))
+                return headerCell(c->columnAt(pos.x()));
+        }
+        return liveCell(c->rowAt(pos), c->columnAt(pos.x()));
+    });
 }
 
 QAccessibleInterface* ListViewAccessible::focusChild() const
 {
-    const ListViewControl* c = control();
-    if (!c)
-        return nullptr;
-    if (QLineEdit* editor = c->editor(); editor && editor->hasFocus())
-        return QAccessible::queryAccessibleInterface(editor);
-    if (!c->hasFocus())
-        return nullptr;
-    if (QAccessibleInterface* cell = liveCell(c->currentRow(), 0))
-        return cell;
-    return QAccessible::queryAccessibleInterface(widget());
+    return guardListViewEvent(control(), kNoInterface, [&]() -> QAccessibleInterface* {
+        const ListViewControl* c = control();
+        if (!c)
+            return nullptr;
+        if (QLineEdit* editor = c->editor(); editor && editor->hasFocus())
+            return QAccessible::queryAccessibleInterface(editor);
+        if (!c->hasFocus())
+            return nullptr;
+        if (QAccessibleInterface* cell = liveCell(c->currentRow(), 0))
+            return cell;
+        return QAccessible::queryAccessibleInterface(widget());
+    });
 }
 
 void* ListViewAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -423,15 +447,18 @@ void* ListViewAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QAccessibleInterface* ListViewAccessible::cellAt(int row, int column) const
 {
-    if (QAccessibleInterface* cell = liveCell(row, column))
-        return cell;
-    // Qt's bridge finds a column's header (GetColumnHeader) through the cell at row 0: an empty
-    // list answers with the header itself, so that clients still find its columns' headers.
-    if (row == 0 && rowCount() == 0) {
-        if (QAccessibleInterface* header = headerCell(column))
-            return header;
-    }
-    return noCell();
+    QAccessibleInterface* cell = guardListViewEvent(control(), kNoInterface, [&]() -> QAccessibleInterface* {
+        if (QAccessibleInterface* cell = liveCell(row, column))
+            return cell;
+        // Qt's bridge finds a column's header (GetColumnHeader) through the cell at row 0: an empty
+        // list answers with the header itself, so that clients still find its columns' headers.
+        if (row == 0 && rowCount() == 0) {
+            if (QAccessibleInterface* header = headerCell(column))
+                return header;
+        }
+        return noCell();
+    });
+    return cell ? cell : noCell();
 }
 
 QAccessibleInterface* ListViewAccessible::liveCell(int row, int column) const
@@ -448,15 +475,17 @@ int ListViewAccessible::selectedCellCount() const
 
 QList<QAccessibleInterface*> ListViewAccessible::selectedCells() const
 {
-    QList<QAccessibleInterface*> cells;
-    const ListViewControl* c = control();
-    if (!c || c->selectedRow() < 0)
+    return guardListViewEvent(control(), QList<QAccessibleInterface*>(), [&] {
+        QList<QAccessibleInterface*> cells;
+        const ListViewControl* c = control();
+        if (!c || c->selectedRow() < 0)
+            return cells;
+        const int columns = columnCount();
+        cells.reserve(columns);
+        for (int column = 0; column < columns; ++column)
+            cells.append(cachedCell(c->selectedRow(), column));
         return cells;
-    const int columns = columnCount();
-    cells.reserve(columns);
-    for (int column = 0; column < columns; ++column)
-        cells.append(cachedCell(c->selectedRow(), column));
-    return cells;
+    });
 }
 
 QString ListViewAccessible::columnDescription(int column) const
@@ -502,20 +531,24 @@ bool ListViewAccessible::isRowSelected(int row) const
 
 bool ListViewAccessible::selectRow(int row)
 {
-    ListViewControl* c = control();
-    if (!c || row < 0 || row >= c->itemCount())
-        return false;
-    c->setSelectedRow(row); // one selected row: this replaces the selection
-    return true;
+    return guardListViewEvent(control(), false, [&] {
+        ListViewControl* c = control();
+        if (!c || row < 0 || row >= c->itemCount())
+            return false;
+        c->setSelectedRow(row); // one selected row: this replaces the selection
+        return true;
+    });
 }
 
 bool ListViewAccessible::unselectRow(int row)
 {
-    ListViewControl* c = control();
-    if (!c || row < 0 || row != c->selectedRow())
-        return false;
-    c->setSelectedRow(-1);
-    return true;
+    return guardListViewEvent(control(), false, [&] {
+        ListViewControl* c = control();
+        if (!c || row < 0 || row != c->selectedRow())
+            return false;
+        c->setSelectedRow(-1);
+        return true;
+    });
 }
 
 void ListViewAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
@@ -584,47 +617,67 @@ QAccessibleInterface* ListViewAccessible::cachedCell(int row, int column) const
     const quint64 key = cellKey(row, column);
     const auto found = m_cells.find(key);
     if (found != m_cells.end()) {
-        if (QAccessibleInterface* cell = QAccessible::accessibleInterface(found->id)) {
-            m_uses.splice(m_uses.begin(), m_uses, found->use);
+        if (QAccessibleInterface* cell = QAccessible::accessibleInterface(found->second.id)) {
+            m_uses.splice(m_uses.begin(), m_uses, found->second.use);
             return cell;
         }
         // Deleted through QAccessible by someone else: make it anew.
-        m_uses.erase(found->use);
+        m_uses.erase(found->second.use);
         m_cells.erase(found);
     }
     if (m_cells.size() >= kMaxCachedCells) {
-        const quint64 oldest = m_uses.back();
+        const auto oldest = m_cells.find(m_uses.back());
+        const QAccessible::Id id = oldest->second.id;
         m_uses.pop_back();
-        QAccessible::deleteAccessibleInterface(m_cells.take(oldest).id);
+        m_cells.erase(oldest);
+        QAccessible::deleteAccessibleInterface(id);
     }
-    auto* cell = new ListViewAccessibleCell(this, row, column);
-    const QAccessible::Id id = QAccessible::registerAccessibleInterface(cell);
+    // Listed first, and unlisted again where memory runs out: no cell is registered unlisted.
     m_uses.push_front(key);
-    m_cells.insert(key, CachedCell{id, m_uses.begin()});
-    return cell;
+    auto listed = m_cells.end();
+    try {
+        listed = m_cells.emplace(key, CachedCell{0, m_uses.begin()}).first;
+        auto* cell = new ListViewAccessibleCell(this, row, column);
+        listed->second.id = QAccessible::registerAccessibleInterface(cell);
+        return cell;
+    } catch (...) {
+        if (listed != m_cells.end())
+            m_cells.erase(listed);
+        m_uses.pop_front();
+        throw;
+    }
 }
 
 template <class Predicate>
 void ListViewAccessible::dropCells(Predicate matches) const
 {
     std::vector<quint64> keys;
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-        if (matches(rowOfKey(it.key()), columnOfKey(it.key())))
-            keys.push_back(it.key());
+    try {
+        for (const auto& [key, cell] : m_cells) {
+            if (matches(rowOfKey(key), columnOfKey(key)))
+                keys.push_back(key);
+        }
+    } catch (const std::bad_alloc&) {
+        // Clients find the cells they hold defunct and ask again.
+        listViewFailed(control(), std::current_exception());
+        dropAllCells();
+        return;
     }
     for (quint64 key : keys) {
-        const CachedCell cell = m_cells.take(key);
-        m_uses.erase(cell.use);
-        QAccessible::deleteAccessibleInterface(cell.id);
+        const auto found = m_cells.find(key);
+        const QAccessible::Id id = found->second.id;
+        m_uses.erase(found->second.use);
+        m_cells.erase(found);
+        QAccessible::deleteAccessibleInterface(id);
     }
 }
 
-void ListViewAccessible::dropAllCells()
+void ListViewAccessible::dropAllCells() const
 {
     // Taken out first: deleting an interface must not find it listed here any more.
-    const QHash<quint64, CachedCell> cells = std::exchange(m_cells, {});
+    const std::unordered_map<quint64, CachedCell> cells = std::exchange(m_cells, {});
     m_uses.clear();
-    for (const CachedCell& cell : cells)
+    for (const auto& [key, cell] : cells)
         QAccessible::deleteAccessibleInterface(cell.id);
 }
 
@@ -660,19 +713,22 @@ QAccessibleInterface* ListViewAccessibleCell::parent() const
 
 QString ListViewAccessibleCell::text(QAccessible::Text t) const
 {
-    const ListViewControl* c = m_table->control();
-    if (!isValid())
-        return {};
-    if (t == QAccessible::Description && isHeader()) {
-        const std::optional<Qt::SortOrder> order = c->columnSortOrder(m_column);
-        if (!order)
+    return guardListViewEvent(m_table->control(), QString(), [&]() -> QString {
+        const ListViewControl* c = m_table->control();
+        if (!isValid())
             return {};
-        return *order == Qt::AscendingOrder ? QStringLiteral("sorted ascending") : QStringLiteral("sorted descending");
-    }
-    if (t != QAccessible::Name)
-        return {};
-    // The one place a cell's text is read: an owner-data list builds this row now, and only it.
-    return isHeader() ? c->columnCaption(m_column) : c->cell(m_row, m_column).text;
+        if (t == QAccessible::Description && isHeader()) {
+            const std::optional<Qt::SortOrder> order = c->columnSortOrder(m_column);
+            if (!order)
+                return {};
+            return *order == Qt::AscendingOrder ? QStringLiteral("sorted ascending")
+                                                : QStringLiteral("sorted descending");
+        }
+        if (t != QAccessible::Name)
+            return {};
+        // The one place a cell's text is read: an owner-data list builds this row now, and only it.
+        return isHeader() ? c->columnCaption(m_column) : c->cell(m_row, m_column).text;
+    });
 }
 
 QRect ListViewAccessibleCell::rect() const
@@ -737,9 +793,10 @@ bool ListViewAccessibleCell::isSelected() const
 
 QList<QAccessibleInterface*> ListViewAccessibleCell::columnHeaderCells() const
 {
-    if (QAccessibleInterface* header = m_table->headerCell(m_column))
-        return {header};
-    return {};
+    return guardListViewEvent(m_table->control(), QList<QAccessibleInterface*>(), [&] {
+        QAccessibleInterface* header = m_table->headerCell(m_column);
+        return header ? QList<QAccessibleInterface*>{header} : QList<QAccessibleInterface*>();
+    });
 }
 
 QAccessibleInterface* ListViewAccessibleCell::table() const
@@ -752,12 +809,15 @@ QString ListViewAccessibleCell::clickAction()
     return QStringLiteral("click");
 }
 
+bool ListViewAccessibleCell::clickable() const
+{
+    return isHeader() && isValid() && m_table->control()->header()->sectionsClickable();
+}
+
 QStringList ListViewAccessibleCell::actionNames() const
 {
-    const ListViewControl* c = m_table->control();
-    if (!isHeader() || !isValid() || !c->header()->sectionsClickable())
-        return {};
-    return {clickAction()};
+    return guardListViewEvent(m_table->control(), QStringList(),
+                              [&] { return clickable() ? QStringList{clickAction()} : QStringList(); });
 }
 
 QString ListViewAccessibleCell::localizedActionDescription(const QString& name) const
@@ -767,17 +827,17 @@ QString ListViewAccessibleCell::localizedActionDescription(const QString& name) 
 
 void ListViewAccessibleCell::doAction(const QString& name)
 {
-    if (name != clickAction() || !actionNames().contains(name))
+    if (name != clickAction() || !clickable())
         return;
     // What a mouse click on the section does, from the event loop as a click comes: a sort the
-    // click starts may take a while, and it replaces this cell's table's cells.
+    // click starts may take a while, and it replaces this cell's table's cells. Without the memory
+    // to post it, the click is done at once (this cell is not used after it).
     QHeaderView* header = m_table->control()->header();
     const int column = m_column;
-    QMetaObject::invokeMethod(
-        header,
-        [header, column] {
-            if (header->sectionsClickable() && column < header->count())
-                emit header->sectionClicked(column);
-        },
-        Qt::QueuedConnection);
+    const auto click = [header, column] {
+        if (header->sectionsClickable() && column < header->count())
+            emit header->sectionClicked(column);
+    };
+    if (!postListViewCall(header, click))
+        guardListViewEvent(header, click);
 }

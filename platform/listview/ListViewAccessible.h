@@ -3,11 +3,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
 #include <list>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,6 +50,13 @@ class ListViewControl;
 // gives a new one. The focus keeps its cells alive because a screen reader compares the newly
 // focused cell with the one it left (Orca says nothing at all for the new one when the old one
 // has gone).
+//
+// Qt calls these interfaces from its own code, which cannot unwind an exception. Where memory runs
+// out while a query makes a cell or reads a row, the query answers what Qt can take (cellAt() the
+// placeholder, child() and the like nullptr, a list or a text empty) and the failure goes to the
+// control's source, which reports it after the event, not inside the query. The cells are kept in
+// a std::unordered_map, which is left as it was when an insertion fails (QHash inserts in noexcept
+// functions, where a failed allocation ends the process).
 class ListViewAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     // Far more than the cells in view (about 60 rows of 4 columns fill a 4K screen at twice the
@@ -155,9 +162,10 @@ private:
     // comment). O(1) while they stay the same, which is every call but the first after a scroll.
     void followView() const;
     // Deletes the registered cells that match; all of them without a predicate.
+    // Without the memory to list them, all of them go.
     template <class Predicate>
     void dropCells(Predicate matches) const;
-    void dropAllCells();
+    void dropAllCells() const;
     int headerCount() const;
     // The rows in view as children: first row and how many.
     std::pair<int, int> childRows() const;
@@ -167,7 +175,7 @@ private:
         std::list<quint64>::iterator use;
     };
     // Lookups and creation happen in const functions (child(), cellAt()).
-    mutable QHash<quint64, CachedCell> m_cells;
+    mutable std::unordered_map<quint64, CachedCell> m_cells;
     mutable std::list<quint64> m_uses; // most recently asked for first
     // The rows in view (first, end) and the style when the cells last followed them.
     mutable std::pair<int, int> m_followedRows{0, 0};
@@ -186,7 +194,7 @@ private:
     QElapsedTimer m_sinceMove;
     bool m_inMove = false; // announcing a move now: what else it changes goes out with it
     QPointer<QTimer> m_quietTimer;
-    // The placeholder's registration; 0 until first needed.
+    // The placeholder's registration, made with the table, so that cellAt() has it without memory.
     mutable QAccessible::Id m_noCell = 0;
 };
 
@@ -233,6 +241,7 @@ public:
 
     // QAccessibleActionInterface: "click" on a header, while its sections can be clicked.
     static QString clickAction();
+    bool clickable() const;
     QStringList actionNames() const override;
     QString localizedActionDescription(const QString& name) const override;
     void doAction(const QString& name) override;

@@ -5,6 +5,7 @@
 //
 // LVBENCH_FAULTS_VERBOSE=1 prints the number of failure points tried per action.
 
+#include "EventLoop.h"
 #include "ExpectedRowTexts.h"
 #include "FailureInjection.h"
 #include "FormShape.h"
@@ -12,6 +13,7 @@
 
 #include "Application.h"
 #include "ListView.h"
+#include "ListViewAccessible.h"
 #include "ListViewControl.h"
 #include "Spin.h"
 #include "StdCtrls.h"
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -188,6 +191,67 @@ void report(const char* name, long points)
 
 class OutOfMemory : public ::testing::Test {};
 
+// A screen reader for the length of a test: accessibility switched on, as a client's arrival does,
+// and what the lists announce about their cells recorded. The record has its room beforehand, so
+// that hearing allocates nothing a failure could fall on.
+class ScreenReader {
+public:
+    struct Heard {
+        QAccessible::Event type;
+        QObject* list;
+        int row;
+    };
+
+    explicit ScreenReader(ListViewAccessible::Pacing pacing = {})
+    {
+        ListViewAccessible::setPacing(pacing);
+        heard().reserve(1024);
+        m_previous = QAccessible::installUpdateHandler(&hear);
+        setListening(true);
+    }
+    ~ScreenReader()
+    {
+        setListening(false);
+        QAccessible::installUpdateHandler(m_previous);
+        ListViewAccessible::setPacing({});
+        heard().clear();
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // Off, nothing is announced at all.
+    static void setListening(bool on)
+    {
+        QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        ASSERT_NE(platform, nullptr);
+        platform->setActive(on);
+    }
+    static void forget() { heard().clear(); }
+    // Whether an event of type named the cell of row in list.
+    static bool hasHeard(QAccessible::Event type, const QObject* list, int row)
+    {
+        return std::any_of(heard().begin(), heard().end(),
+                           [&](const Heard& h) { return h.type == type && h.list == list && h.row == row; });
+    }
+
+private:
+    static std::vector<Heard>& heard()
+    {
+        static std::vector<Heard> events;
+        return events;
+    }
+    static void hear(QAccessibleEvent* event)
+    {
+        QAccessibleInterface* iface = event->type() == QAccessible::TableModelChanged ? nullptr
+                                                                                       : event->accessibleInterface();
+        QAccessibleTableCellInterface* cell = iface ? iface->tableCellInterface() : nullptr;
+        if (cell && heard().size() < heard().capacity())
+            heard().push_back({event->type(), cell->table()->object(), cell->rowIndex()});
+    }
+
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
+
 TEST_F(OutOfMemory, PopulateWithEachCombinationOfTheTechniques)
 {
     // The combinations as the form offers them; each run makes a form of its own.
@@ -302,26 +366,11 @@ TEST_F(OutOfMemory, AHeaderClickThatBringsTheFocus)
 
 // With a screen reader, the focus coming into a list names its current row, also where the memory
 // to put that off until Qt has named the list itself runs out. The failure falls at each
-// allocation of the focus coming in; the announcement itself, later, is left alone (its cells are
-// kept in a QHash, which cannot survive a failed allocation).
+// allocation of the focus coming in; the announcement itself, later, is left alone (without the
+// memory for the cell it names, there is nothing to announce).
 TEST_F(OutOfMemory, FocusIntoAListWithAScreenReader)
 {
-    struct Focus {
-        QObject* list;
-        int row;
-    };
-    static std::vector<Focus> focusEvents;
-    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-    ASSERT_NE(platform, nullptr);
-    platform->setActive(true);
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-        if (event->type() != QAccessible::Focus)
-            return;
-        if (QAccessibleInterface* iface = event->accessibleInterface()) {
-            if (QAccessibleTableCellInterface* cell = iface->tableCellInterface())
-                focusEvents.push_back({cell->table()->object(), cell->rowIndex()});
-        }
-    });
+    ScreenReader reader;
     long k = 1;
     for (; k <= kMaxFailurePoints; ++k) {
         const std::string where = "failure at allocation " + std::to_string(k);
@@ -331,21 +380,195 @@ TEST_F(OutOfMemory, FocusIntoAListWithAScreenReader)
         w.form->Button1->SetFocus();
         QApplication::processEvents();
         w.errors.clear();
-        focusEvents.clear();
+        reader.forget();
         FailureInjection::FailAt(k);
         w.left()->setFocus(Qt::TabFocusReason);
         const bool failed = FailureInjection::Disarm();
         QApplication::processEvents();
-        const bool named = std::any_of(focusEvents.begin(), focusEvents.end(),
-                                       [&](const Focus& f) { return f.list == w.left() && f.row == 5; });
-        EXPECT_TRUE(named) << where << ": the focus came in and no screen reader heard of its row";
+        EXPECT_TRUE(reader.hasHeard(QAccessible::Focus, w.left(), 5))
+            << where << ": the focus came in and no screen reader heard of its row";
         EXPECT_EQ(w.errors, failed ? std::vector<AnsiString>{"Out of memory"} : std::vector<AnsiString>{}) << where;
         if (!failed)
             break;
     }
-    QAccessible::installUpdateHandler(previous);
-    platform->setActive(false);
     report("focus into a list with a screen reader", k);
+}
+
+// A move on its own is announced at once, the moves that follow it fast together once they stop.
+// Whatever ran out during a move, the fast moves after it are paced again (were each announced at
+// once, a held key would leave a screen reader seconds behind) and heard.
+TEST_F(OutOfMemory, FastMovesWithAScreenReaderAfterAMoveThatRanOut)
+{
+    ScreenReader reader;
+    long k = 1;
+    for (; k <= kMaxFailurePoints; ++k) {
+        const std::string where = "failure at allocation " + std::to_string(k);
+        Window w;
+        // Set up with nobody listening: the move below is the first the list announces.
+        reader.setListening(false);
+        w.populate("20");
+        w.left()->setFocus(Qt::TabFocusReason);
+        w.left()->setCurrentRow(0);
+        w.left()->setSelectedRow(0);
+        QApplication::processEvents();
+        reader.setListening(true);
+        ASSERT_NE(dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(w.left())), nullptr);
+        w.errors.clear();
+        FailureInjection::FailAt(k);
+        QTest::keyClick(w.left(), Qt::Key_Down);
+        const bool failed = FailureInjection::Disarm();
+        QApplication::processEvents();
+        EXPECT_EQ(w.errors, failed ? std::vector<AnsiString>{"Out of memory"} : std::vector<AnsiString>{}) << where;
+
+        reader.forget();
+        const int last = w.left()->currentRow() + 2;
+        QTest::keyClick(w.left(), Qt::Key_Down);
+        QTest::keyClick(w.left(), Qt::Key_Down);
+        EXPECT_FALSE(reader.hasHeard(QAccessible::Focus, w.left(), last)) << where << ": a fast move announced at once";
+        EXPECT_TRUE(waitUntil([&] {
+            return reader.hasHeard(QAccessible::Focus, w.left(), last)
+                && reader.hasHeard(QAccessible::SelectionAdd, w.left(), last);
+        })) << where << ": the row the moves reached was not heard";
+        if (!failed)
+            break;
+    }
+    report("fast moves with a screen reader after one that ran out", k);
+}
+
+// A screen reader's click on a header is one click, also where the memory to put it off until the
+// event loop runs out: then it is made at once, and the failure reported.
+TEST_F(OutOfMemory, AScreenReaderClicksAHeader)
+{
+    ScreenReader reader;
+    long k = 1;
+    for (; k <= kMaxFailurePoints; ++k) {
+        const std::string where = "failure at allocation " + std::to_string(k);
+        Window w;
+        w.populate("20");
+        auto* table = dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(w.left()));
+        ASSERT_NE(table, nullptr);
+        QAccessibleActionInterface* header = table->headerCell(0)->actionInterface();
+        ASSERT_NE(header, nullptr);
+        int clicks = 0;
+        QObject::connect(w.left()->header(), &QHeaderView::sectionClicked, [&clicks](int) { ++clicks; });
+        w.errors.clear();
+        FailureInjection::FailAt(k);
+        header->doAction(ListViewAccessibleCell::clickAction());
+        const bool failed = FailureInjection::Disarm();
+        QApplication::processEvents();
+        EXPECT_EQ(clicks, 1) << where;
+        EXPECT_EQ(w.errors, failed ? std::vector<AnsiString>{"Out of memory"} : std::vector<AnsiString>{}) << where;
+        if (!failed)
+            break;
+    }
+    report("a screen reader's click on a header", k);
+}
+
+// A screen reader reading each list as Qt's bridge asks, after the rows in view changed, with the
+// failure at each allocation the queries make. Every answer is one the bridge can take: cellAt()
+// the cell of its place or the placeholder (never nullptr), child() the cell of its index or
+// nullptr. The failure is reported after the queries, not inside them, and afterwards every cell
+// registered answers for its place both ways.
+TEST_F(OutOfMemory, AScreenReaderReadingEachList)
+{
+    ScreenReader reader({0, 0}); // a selection is announced within the query that makes it
+    struct List {
+        const char* name;
+        ListViewControl* (*control)(Window&);
+        void (*fill)(Window&);
+    };
+    const List lists[] = {
+        {"the stored list", [](Window& w) { return w.left(); }, [](Window& w) { w.populate("200"); }},
+        {"the owner-data list", [](Window& w) { return w.right(); }, [](Window& w) { w.setCount("200"); }},
+    };
+    struct Place {
+        int row;
+        int column;
+    };
+    // In view, out of it, past the end and before the start.
+    const std::array<Place, 6> places{{{101, 0}, {101, 3}, {0, 0}, {199, 1}, {200, 0}, {-1, 0}}};
+    // Cells in view and out of it, the first header, and past the header cells.
+    const std::array<int, 5> indexes{404, 407, 0, 800, 5000};
+    for (const List& list : lists) {
+        long k = 1;
+        for (; k <= kMaxFailurePoints; ++k) {
+            const std::string where = std::string(list.name) + ", failure at allocation " + std::to_string(k);
+            Window w;
+            list.fill(w);
+            ListViewControl* control = list.control(w);
+            control->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            auto* table = dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(control));
+            ASSERT_NE(table, nullptr);
+            // Cells a client met, before the rows in view change under them.
+            (void)table->cellAt(1, 0);
+            (void)table->child(9);
+            control->scrollToRow(100);
+            QApplication::processEvents();
+            const QPoint inRow101 = control->viewport()->mapToGlobal(control->rowRect(101).center());
+            w.errors.clear();
+
+            std::array<QAccessibleInterface*, places.size()> cells{};
+            std::array<QAccessibleInterface*, indexes.size()> children{};
+            FailureInjection::FailAt(k);
+            const int count = table->childCount();
+            for (size_t i = 0; i < indexes.size(); ++i)
+                children[i] = table->child(indexes[i]);
+            for (size_t i = 0; i < places.size(); ++i)
+                cells[i] = table->cellAt(places[i].row, places[i].column);
+            const QList<QAccessibleInterface*> headers = cells[0]->tableCellInterface()->columnHeaderCells();
+            (void)cells[1]->text(QAccessible::Name);
+            (void)table->selectRow(101);
+            const QList<QAccessibleInterface*> selectedCells = table->selectedCells();
+            QAccessibleInterface* focus = table->focusChild();
+            QAccessibleInterface* at = table->childAt(inRow101.x(), inRow101.y());
+            const bool failed = FailureInjection::Disarm();
+
+            EXPECT_TRUE(w.errors.empty()) << where << ": reported inside the queries";
+            EXPECT_LE(count, ListViewAccessible::kMaxCachedCells) << where;
+            for (size_t i = 0; i < cells.size(); ++i) {
+                ASSERT_NE(cells[i], nullptr) << where << ", cell " << i;
+                const QAccessibleTableCellInterface* cell = cells[i]->tableCellInterface();
+                if (cells[i] != table->noCell()) {
+                    EXPECT_TRUE(cell->rowIndex() == places[i].row && cell->columnIndex() == places[i].column)
+                        << where << ", cell " << i;
+                }
+            }
+            for (size_t i = 0; i < children.size(); ++i) {
+                if (!children[i] || children[i]->role() == QAccessible::ColumnHeader)
+                    continue;
+                const QAccessibleTableCellInterface* cell = children[i]->tableCellInterface();
+                EXPECT_TRUE(cell->rowIndex() == indexes[i] / 4 && cell->columnIndex() == indexes[i] % 4)
+                    << where << ", child " << indexes[i];
+            }
+            EXPECT_LE(headers.size(), 1) << where;
+            EXPECT_LE(selectedCells.size(), 4) << where;
+            for (QAccessibleInterface* answer : {focus, at}) {
+                if (answer) {
+                    EXPECT_TRUE(answer->isValid()) << where;
+                }
+            }
+
+            QApplication::processEvents();
+            EXPECT_EQ(w.errors, failed ? std::vector<AnsiString>{"Out of memory"} : std::vector<AnsiString>{})
+                << where;
+            for (QAccessibleInterface* iface : table->cachedCells()) {
+                const QAccessibleTableCellInterface* cell = iface->tableCellInterface();
+                if (iface->role() == QAccessible::ColumnHeader)
+                    continue;
+                EXPECT_EQ(table->cellAt(cell->rowIndex(), cell->columnIndex()), iface) << where;
+                EXPECT_EQ(table->child(table->indexOfChild(iface)), iface) << where;
+            }
+            for (const Place& place : places) {
+                const QAccessibleTableCellInterface* cell = table->cellAt(place.row, place.column)->tableCellInterface();
+                const bool exists = place.row >= 0 && place.row < 200;
+                EXPECT_EQ(cell->rowIndex(), exists ? place.row : -1) << where;
+            }
+            if (!failed)
+                break;
+        }
+        report(list.name, k);
+    }
 }
 
 // The window system's answers to a maximise and to the restore after it: the form takes its fixed
