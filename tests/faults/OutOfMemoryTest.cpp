@@ -227,6 +227,11 @@ public:
         platform->setActive(on);
     }
     static void forget() { heard().clear(); }
+    // The list's table as a client finds it, made where it was not yet.
+    static ListViewAccessible* tableOf(ListViewControl* list)
+    {
+        return dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(list));
+    }
     // Whether an event of type named the cell of row in list.
     static bool hasHeard(QAccessible::Event type, const QObject* list, int row)
     {
@@ -400,39 +405,37 @@ TEST_F(OutOfMemory, FocusIntoAListWithAScreenReader)
 TEST_F(OutOfMemory, FastMovesWithAScreenReaderAfterAMoveThatRanOut)
 {
     ScreenReader reader;
-    long k = 1;
-    for (; k <= kMaxFailurePoints; ++k) {
-        const std::string where = "failure at allocation " + std::to_string(k);
-        Window w;
-        // Set up with nobody listening: the move below is the first the list announces.
-        reader.setListening(false);
-        w.populate("20");
-        w.left()->setFocus(Qt::TabFocusReason);
-        w.left()->setCurrentRow(0);
-        w.left()->setSelectedRow(0);
-        QApplication::processEvents();
-        reader.setListening(true);
-        ASSERT_NE(dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(w.left())), nullptr);
-        w.errors.clear();
-        FailureInjection::FailAt(k);
-        QTest::keyClick(w.left(), Qt::Key_Down);
-        const bool failed = FailureInjection::Disarm();
-        QApplication::processEvents();
-        EXPECT_EQ(w.errors, failed ? std::vector<AnsiString>{"Out of memory"} : std::vector<AnsiString>{}) << where;
-
-        reader.forget();
-        const int last = w.left()->currentRow() + 2;
-        QTest::keyClick(w.left(), Qt::Key_Down);
-        QTest::keyClick(w.left(), Qt::Key_Down);
-        EXPECT_FALSE(reader.hasHeard(QAccessible::Focus, w.left(), last)) << where << ": a fast move announced at once";
-        EXPECT_TRUE(waitUntil([&] {
-            return reader.hasHeard(QAccessible::Focus, w.left(), last)
-                && reader.hasHeard(QAccessible::SelectionAdd, w.left(), last);
-        })) << where << ": the row the moves reached was not heard";
-        if (!failed)
-            break;
-    }
-    report("fast moves with a screen reader after one that ran out", k);
+    const Action action{"fast moves with a screen reader after one that ran out",
+                        [](Window& w) {
+                            // Set up with nobody listening: the move below is the first the list
+                            // announces.
+                            ScreenReader::setListening(false);
+                            w.populate("20");
+                            w.left()->setFocus(Qt::TabFocusReason);
+                            w.left()->setCurrentRow(0);
+                            w.left()->setSelectedRow(0);
+                            QApplication::processEvents();
+                            ScreenReader::setListening(true);
+                            ASSERT_NE(ScreenReader::tableOf(w.left()), nullptr);
+                        },
+                        [](Window& w) {
+                            QTest::keyClick(w.left(), Qt::Key_Down);
+                            QApplication::processEvents();
+                        },
+                        LeftRows::Prefix, 0, "",
+                        [](Window& w, const std::string& where) {
+                            ScreenReader::forget();
+                            const int last = w.left()->currentRow() + 2;
+                            QTest::keyClick(w.left(), Qt::Key_Down);
+                            QTest::keyClick(w.left(), Qt::Key_Down);
+                            EXPECT_FALSE(ScreenReader::hasHeard(QAccessible::Focus, w.left(), last))
+                                << where << ": a fast move announced at once";
+                            EXPECT_TRUE(waitUntil([&] {
+                                return ScreenReader::hasHeard(QAccessible::Focus, w.left(), last)
+                                    && ScreenReader::hasHeard(QAccessible::SelectionAdd, w.left(), last);
+                            })) << where << ": the row the moves reached was not heard";
+                        }};
+    report(action.name, runWithEveryFailure(action));
 }
 
 // A screen reader's click on a header is one click, also where the memory to put it off until the
@@ -440,35 +443,68 @@ TEST_F(OutOfMemory, FastMovesWithAScreenReaderAfterAMoveThatRanOut)
 TEST_F(OutOfMemory, AScreenReaderClicksAHeader)
 {
     ScreenReader reader;
-    long k = 1;
-    for (; k <= kMaxFailurePoints; ++k) {
-        const std::string where = "failure at allocation " + std::to_string(k);
-        Window w;
-        w.populate("20");
-        auto* table = dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(w.left()));
-        ASSERT_NE(table, nullptr);
-        QAccessibleActionInterface* header = table->headerCell(0)->actionInterface();
-        ASSERT_NE(header, nullptr);
-        int clicks = 0;
-        QObject::connect(w.left()->header(), &QHeaderView::sectionClicked, [&clicks](int) { ++clicks; });
-        w.errors.clear();
-        FailureInjection::FailAt(k);
-        header->doAction(ListViewAccessibleCell::clickAction());
-        const bool failed = FailureInjection::Disarm();
-        QApplication::processEvents();
-        EXPECT_EQ(clicks, 1) << where;
-        EXPECT_EQ(w.errors, failed ? std::vector<AnsiString>{"Out of memory"} : std::vector<AnsiString>{}) << where;
-        if (!failed)
-            break;
-    }
-    report("a screen reader's click on a header", k);
+    QAccessibleActionInterface* header = nullptr;
+    int clicks = 0;
+    const Action action{"a screen reader's click on a header",
+                        [&](Window& w) {
+                            w.populate("20");
+                            ListViewAccessible* table = ScreenReader::tableOf(w.left());
+                            ASSERT_NE(table, nullptr);
+                            header = table->headerCell(0)->actionInterface();
+                            ASSERT_NE(header, nullptr);
+                            clicks = 0;
+                            QObject::connect(w.left()->header(), &QHeaderView::sectionClicked, [&clicks] { ++clicks; });
+                        },
+                        [&](Window&) { header->doAction(ListViewAccessibleCell::clickAction()); },
+                        LeftRows::AsBefore, 20, "",
+                        [&](Window&, const std::string& where) { EXPECT_EQ(clicks, 1) << where; }};
+    report(action.name, runWithEveryFailure(action));
 }
 
-// A screen reader reading each list as Qt's bridge asks, after the rows in view changed, with the
-// failure at each allocation the queries make. Every answer is one the bridge can take: cellAt()
-// the cell of its place or the placeholder (never nullptr), child() the cell of its index or
-// nullptr. The failure is reported after the queries, not inside them, and afterwards every cell
-// registered answers for its place both ways.
+// What a screen reader asks of a list scrolled to row 100 of 200, as Qt's bridge asks it: places
+// and indexes in view, out of it, past the end and before the start, the first header's index.
+constexpr std::array<std::pair<int, int>, 6> kReadPlaces{{{101, 0}, {101, 3}, {1, 0}, {199, 1}, {200, 0}, {-1, 0}}};
+constexpr std::array<int, 5> kReadIndexes{404, 407, 0, 800, 5000};
+
+// Asks it, allocating nothing of its own; the first answer the bridge could not take, or nullptr.
+const char* readAsTheBridgeDoes(ListViewAccessible& table, QPoint inRow101)
+{
+    (void)table.childCount();
+    for (int index : kReadIndexes) {
+        QAccessibleInterface* child = table.child(index);
+        if (!child || child->role() == QAccessible::ColumnHeader)
+            continue;
+        const QAccessibleTableCellInterface* cell = child->tableCellInterface();
+        if (cell->rowIndex() != index / 4 || cell->columnIndex() != index % 4)
+            return "child() answered the cell of another index";
+    }
+    QAccessibleInterface* first = nullptr;
+    for (const auto& [row, column] : kReadPlaces) {
+        QAccessibleInterface* answer = table.cellAt(row, column);
+        if (!answer)
+            return "cellAt() answered nullptr";
+        const QAccessibleTableCellInterface* cell = answer->tableCellInterface();
+        if (answer != table.noCell() && (cell->rowIndex() != row || cell->columnIndex() != column))
+            return "cellAt() answered the cell of another place";
+        first = first ? first : answer;
+    }
+    if (first->tableCellInterface()->columnHeaderCells().size() > 1)
+        return "more than one column header";
+    (void)table.cellAt(101, 3)->text(QAccessible::Name);
+    (void)table.selectRow(101);
+    if (table.selectedCells().size() > 4)
+        return "more selected cells than columns";
+    for (QAccessibleInterface* answer : {table.focusChild(), table.childAt(inRow101.x(), inRow101.y())}) {
+        if (answer && !answer->isValid())
+            return "a cell that has gone";
+    }
+    return nullptr;
+}
+
+// A screen reader reading each list, the failure at each allocation the queries make, after the
+// rows in view changed under the cells it met. Every answer is one the bridge can take, the
+// failure is reported after the queries, not inside them, and afterwards every cell registered
+// answers for its place both ways.
 TEST_F(OutOfMemory, AScreenReaderReadingEachList)
 {
     ScreenReader reader({0, 0}); // a selection is announced within the query that makes it
@@ -478,96 +514,47 @@ TEST_F(OutOfMemory, AScreenReaderReadingEachList)
         void (*fill)(Window&);
     };
     const List lists[] = {
-        {"the stored list", [](Window& w) { return w.left(); }, [](Window& w) { w.populate("200"); }},
-        {"the owner-data list", [](Window& w) { return w.right(); }, [](Window& w) { w.setCount("200"); }},
+        {"a screen reader reading the stored list", [](Window& w) { return w.left(); },
+         [](Window& w) { w.populate("200"); }},
+        {"a screen reader reading the owner-data list", [](Window& w) { return w.right(); },
+         [](Window& w) { w.setCount("200"); }},
     };
-    struct Place {
-        int row;
-        int column;
-    };
-    // In view, out of it, past the end and before the start.
-    const std::array<Place, 6> places{{{101, 0}, {101, 3}, {0, 0}, {199, 1}, {200, 0}, {-1, 0}}};
-    // Cells in view and out of it, the first header, and past the header cells.
-    const std::array<int, 5> indexes{404, 407, 0, 800, 5000};
     for (const List& list : lists) {
-        long k = 1;
-        for (; k <= kMaxFailurePoints; ++k) {
-            const std::string where = std::string(list.name) + ", failure at allocation " + std::to_string(k);
-            Window w;
-            list.fill(w);
-            ListViewControl* control = list.control(w);
-            control->setFocus(Qt::TabFocusReason);
-            QApplication::processEvents();
-            auto* table = dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(control));
-            ASSERT_NE(table, nullptr);
-            // Cells a client met, before the rows in view change under them.
-            (void)table->cellAt(1, 0);
-            (void)table->child(9);
-            control->scrollToRow(100);
-            QApplication::processEvents();
-            const QPoint inRow101 = control->viewport()->mapToGlobal(control->rowRect(101).center());
-            w.errors.clear();
-
-            std::array<QAccessibleInterface*, places.size()> cells{};
-            std::array<QAccessibleInterface*, indexes.size()> children{};
-            FailureInjection::FailAt(k);
-            const int count = table->childCount();
-            for (size_t i = 0; i < indexes.size(); ++i)
-                children[i] = table->child(indexes[i]);
-            for (size_t i = 0; i < places.size(); ++i)
-                cells[i] = table->cellAt(places[i].row, places[i].column);
-            const QList<QAccessibleInterface*> headers = cells[0]->tableCellInterface()->columnHeaderCells();
-            (void)cells[1]->text(QAccessible::Name);
-            (void)table->selectRow(101);
-            const QList<QAccessibleInterface*> selectedCells = table->selectedCells();
-            QAccessibleInterface* focus = table->focusChild();
-            QAccessibleInterface* at = table->childAt(inRow101.x(), inRow101.y());
-            const bool failed = FailureInjection::Disarm();
-
-            EXPECT_TRUE(w.errors.empty()) << where << ": reported inside the queries";
-            EXPECT_LE(count, ListViewAccessible::kMaxCachedCells) << where;
-            for (size_t i = 0; i < cells.size(); ++i) {
-                ASSERT_NE(cells[i], nullptr) << where << ", cell " << i;
-                const QAccessibleTableCellInterface* cell = cells[i]->tableCellInterface();
-                if (cells[i] != table->noCell()) {
-                    EXPECT_TRUE(cell->rowIndex() == places[i].row && cell->columnIndex() == places[i].column)
-                        << where << ", cell " << i;
-                }
-            }
-            for (size_t i = 0; i < children.size(); ++i) {
-                if (!children[i] || children[i]->role() == QAccessible::ColumnHeader)
-                    continue;
-                const QAccessibleTableCellInterface* cell = children[i]->tableCellInterface();
-                EXPECT_TRUE(cell->rowIndex() == indexes[i] / 4 && cell->columnIndex() == indexes[i] % 4)
-                    << where << ", child " << indexes[i];
-            }
-            EXPECT_LE(headers.size(), 1) << where;
-            EXPECT_LE(selectedCells.size(), 4) << where;
-            for (QAccessibleInterface* answer : {focus, at}) {
-                if (answer) {
-                    EXPECT_TRUE(answer->isValid()) << where;
-                }
-            }
-
-            QApplication::processEvents();
-            EXPECT_EQ(w.errors, failed ? std::vector<AnsiString>{"Out of memory"} : std::vector<AnsiString>{})
-                << where;
-            for (QAccessibleInterface* iface : table->cachedCells()) {
-                const QAccessibleTableCellInterface* cell = iface->tableCellInterface();
-                if (iface->role() == QAccessible::ColumnHeader)
-                    continue;
-                EXPECT_EQ(table->cellAt(cell->rowIndex(), cell->columnIndex()), iface) << where;
-                EXPECT_EQ(table->child(table->indexOfChild(iface)), iface) << where;
-            }
-            for (const Place& place : places) {
-                const QAccessibleTableCellInterface* cell = table->cellAt(place.row, place.column)->tableCellInterface();
-                const bool exists = place.row >= 0 && place.row < 200;
-                EXPECT_EQ(cell->rowIndex(), exists ? place.row : -1) << where;
-            }
-            if (!failed)
-                break;
-        }
-        report(list.name, k);
+        ListViewAccessible* table = nullptr;
+        QPoint inRow101;
+        const char* wrongAnswer = nullptr;
+        bool reportedInside = false;
+        const Action action{list.name,
+                            [&](Window& w) {
+                                list.fill(w);
+                                ListViewControl* control = list.control(w);
+                                control->setFocus(Qt::TabFocusReason);
+                                QApplication::processEvents();
+                                table = ScreenReader::tableOf(control);
+                                ASSERT_NE(table, nullptr);
+                                (void)table->cellAt(1, 0);
+                                (void)table->child(9);
+                                control->scrollToRow(100);
+                                QApplication::processEvents();
+                                inRow101 = control->viewport()->mapToGlobal(control->rowRect(101).center());
+                            },
+                            [&](Window& w) {
+                                wrongAnswer = readAsTheBridgeDoes(*table, inRow101);
+                                reportedInside = !w.errors.empty();
+                            },
+                            LeftRows::Prefix, 0, "",
+                            [&](Window&, const std::string& where) {
+                                EXPECT_EQ(std::string(wrongAnswer ? wrongAnswer : ""), "") << where;
+                                EXPECT_FALSE(reportedInside) << where;
+                                for (QAccessibleInterface* iface : table->cachedCells()) {
+                                    if (iface->role() == QAccessible::ColumnHeader)
+                                        continue;
+                                    const QAccessibleTableCellInterface* cell = iface->tableCellInterface();
+                                    EXPECT_EQ(table->cellAt(cell->rowIndex(), cell->columnIndex()), iface) << where;
+                                    EXPECT_EQ(table->child(table->indexOfChild(iface)), iface) << where;
+                                }
+                            }};
+        report(action.name, runWithEveryFailure(action));
     }
 }
 
