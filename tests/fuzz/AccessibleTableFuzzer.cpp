@@ -5,10 +5,12 @@
 // cellAt(index / columns, index % columns), every index below childCount() names a child, and an
 // event never names a cell that has gone. Runs on Qt's offscreen platform with one QApplication.
 
+#include "FuzzApplication.h"
 #include "FuzzCheck.h"
 
 #include <QWidget> // before ListView.h: Controls.h holds a QPointer<QWidget>, which needs the whole class
 
+#include "FormListView.h"
 #include "ListItems.h"
 #include "ListView.h"
 #include "ListViewAccessible.h"
@@ -89,17 +91,10 @@ void pressKey(QWidget* widget, int key)
     QApplication::sendEvent(widget, &release);
 }
 
+// The form's list; owner data gives every row its number for a caption.
 std::unique_ptr<TListView> makeList(bool ownerData)
 {
-    auto list = std::make_unique<TListView>(nullptr);
-    list->SetBounds(0, 0, 241, 273);
-    list->SetOwnerData(ownerData);
-    list->SetViewStyle(vsReport);
-    for (const char* caption : {"test", "test2", "test3", "test4"}) {
-        TListColumn* column = list->Columns()->Add();
-        column->SetCaption(caption);
-        column->SetWidth(50);
-    }
+    std::unique_ptr<TListView> list = makeFormListView(ownerData);
     if (ownerData) {
         list->OnData = [](TObject*, TListItem* item) {
             item->SetCaption(std::to_string(item->Index()));
@@ -172,13 +167,7 @@ void checkCell(QAccessibleInterface* iface, int row, int column)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_accessible_table";
-    static char* argv[] = {name, nullptr};
-    // Lives until the process ends, reachable through the pointer, as every input needs it.
-    static QApplication* application = new QApplication(argc, argv);
-    (void)application;
+    startFuzzApplication("fuzz_accessible_table");
     // As an accessibility client's arrival does: the list then sends its events, to the checker.
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
     QAccessible::installUpdateHandler(&checkEvent);

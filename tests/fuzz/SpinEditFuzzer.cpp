@@ -3,6 +3,7 @@
 // to "0"; OnChange once for each change of the text and never otherwise. Runs on Qt's offscreen
 // platform with one QApplication for the whole run.
 
+#include "FuzzApplication.h"
 #include "FuzzCheck.h"
 
 #include <QWidget> // before Spin.h: Controls.h holds a QPointer<QWidget>, which needs the whole class
@@ -21,13 +22,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_spin_edit";
-    static char* argv[] = {name, nullptr};
-    // Lives until the process ends, reachable through the pointer, as every input needs it.
-    static QApplication* application = new QApplication(argc, argv);
-    (void)application;
+    startFuzzApplication("fuzz_spin_edit");
     // One spin edit made and freed here loads the fonts and styles, which Qt then keeps: the leak
     // check after each input sees only what that input allocated.
     std::make_unique<TCSpinEdit>(nullptr)->SetText("1");
