@@ -309,8 +309,8 @@ TEST(ListItems, TextsOfEveryLengthLiveThroughEditsSortClearAndRefill)
     // Edited in place again: long over long, short over long, long over short.
     for (int n = 0; n < rows; n += 2) {
         TListItem* item = items.Item(n);
-        item->SetCaption(n % 4 == 0 ? "e" + IntToStr(n) : longText + "e" + IntToStr(n));
-        item->SubItems()->SetStrings(0, n % 4 == 0 ? longText + IntToStr(n) : "s" + IntToStr(n));
+        item->SetCaption(n % 4 == 0 ? std::string("e") + IntToStr(n) : longText + "e" + IntToStr(n));
+        item->SubItems()->SetStrings(0, n % 4 == 0 ? longText + IntToStr(n) : std::string("s") + IntToStr(n));
     }
     int calls = 0;
     items.Sort(byCaption, reinterpret_cast<intptr_t>(&calls));
