@@ -70,7 +70,7 @@ public:
     static void installFactory();
 
     // What the control announces. Each returns at once while no accessibility client is active, so
-    // a fill that changes the count once per row pays one test per row.
+    // a count change costs one test when nobody listens.
     //
     // The selection and the focus follow the pacing below: a move that comes on its own is
     // announced at once; moves that follow each other fast (a held arrow key repeats every 30 to
