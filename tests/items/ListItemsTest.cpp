@@ -81,6 +81,24 @@ TEST(ListItems, IndexOutsideRaisesListError)
     EXPECT_EQ(items.Item(0)->Caption(), "a");
 }
 
+TEST(ListItems, SubItemPositionOutsideRaisesListError)
+{
+    TListItems items;
+    TListSubItems* subItems = items.Add()->SubItems();
+    EXPECT_THROW((void)subItems->Strings(0), EStringListError);
+    subItems->Add("only");
+    for (int index : {-1, 1, INT_MAX, INT_MIN}) {
+        try {
+            (void)subItems->Strings(index);
+            ADD_FAILURE() << "no error for " << index;
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + IntToStr(index) + ")");
+        }
+    }
+    EXPECT_THROW(subItems->SetStrings(1, "x"), EStringListError);
+    EXPECT_EQ(subItems->Strings(0), "only");
+}
+
 TEST(ListItems, ClearIsBracketedInItsOwnUpdate)
 {
     CountingHost host;

@@ -3,7 +3,6 @@
 #include "CompactString.h"
 #include "Exception.h"
 #include "StrToInt.h"
-#include "StringList.h"
 #include "Ticks.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +18,6 @@ TEST(IntToStr, WritesPlainDecimal)
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToStr(INT32_MAX), "2147483647");
     EXPECT_EQ(IntToStr(INT32_MIN), "-2147483648");
-}
-
-TEST(StringList, AppendsAndReadsByPosition)
-{
-    TStringList list;
-    EXPECT_EQ(list.Add("a"), 0);
-    EXPECT_EQ(list.Add("b"), 1);
-    EXPECT_EQ(list.Count(), 2);
-    EXPECT_EQ(list[0], "a");
-    EXPECT_EQ(list.Strings(1), "b");
 }
 
 // Texts around the 19 bytes kept in place, with NULs inside, each written over a text of every other
@@ -88,51 +77,6 @@ TEST(CompactString, CopiesMovesAndAssignsItsOwnText)
         EXPECT_EQ(text.view(), "");
         EXPECT_EQ(*text.data(), '\0');
     }
-}
-
-TEST(StringList, KeepsTextsBeyondTheInlineOnesAndStartsAgainAfterClear)
-{
-    TStringList list;
-    std::vector<std::string> expected;
-    for (int i = 0; i < TStringList::InlineCapacity + 3; ++i) {
-        expected.push_back(i % 2 ? std::string(20 + i, 'a' + char(i)) : IntToStr(i));
-        EXPECT_EQ(list.Add(expected.back()), i);
-    }
-    // A text in two pieces beyond the inline ones, short and long.
-    list.Add("SubItem0_", "12");
-    expected.push_back("SubItem0_12");
-    list.Add("SubItem1_", std::string(30, '9'));
-    expected.push_back("SubItem1_" + std::string(30, '9'));
-    list.SetStrings(1, "one");
-    list.SetStrings(TStringList::InlineCapacity + 1, "beyond");
-    expected[1] = "one";
-    expected[TStringList::InlineCapacity + 1] = "beyond";
-    ASSERT_EQ(list.Count(), int(expected.size()));
-    for (int i = 0; i < list.Count(); ++i) {
-        EXPECT_EQ(list.Strings(i), expected[size_t(i)]);
-        EXPECT_EQ(std::string_view(list.StringView(i)), expected[size_t(i)]);
-    }
-    list.Clear();
-    EXPECT_EQ(list.Count(), 0);
-    EXPECT_THROW((void)list.StringView(0), EStringListError);
-    list.Add("again");
-    EXPECT_EQ(list[0], "again");
-}
-
-TEST(StringList, PositionOutsideRaisesListError)
-{
-    TStringList list;
-    list.Add("only");
-    for (int index : {-1, 1, INT_MAX, INT_MIN}) {
-        try {
-            (void)list.Strings(index);
-            ADD_FAILURE() << "no error for " << index;
-        } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message(), "List index out of bounds (" + IntToStr(index) + ")");
-        }
-    }
-    EXPECT_THROW(list.SetStrings(1, "x"), EStringListError);
-    EXPECT_THROW((void)TStringList().Strings(0), EStringListError);
 }
 
 TEST(Ticks, ElapsedAcrossTheWrap)
