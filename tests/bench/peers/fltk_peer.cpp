@@ -11,7 +11,6 @@
 #include <FL/x.H>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
