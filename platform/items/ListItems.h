@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "DecimalText.h"
 #include "GrowingArray.h"
 
 #include <charconv>
@@ -110,18 +111,27 @@ private:
     // The least room an item is left with: enough for the address of texts moved out.
     static constexpr size_t LeastRoom = 8;
     static constexpr size_t MostRoom = 255;
+    static constexpr size_t LongestNumber = 11; // "-2147483648"
 
-    TListItem(TListItems* owner, int index, size_t room) noexcept
+    TListItem(TListItems* owner, int index, size_t roomBytes) noexcept
         : m_owner(owner)
         , m_index(index)
-        , m_room(static_cast<uint8_t>(room))
+        , m_room(static_cast<uint8_t>(roomBytes))
     {
-        texts()[0] = '\0';
+        room()[0] = u8'\0';
     }
     // Texts moved out are freed by the list (TListItems::freeMovedOut).
     ~TListItem() = default;
 
     char* texts() noexcept { return reinterpret_cast<char*>(this) + sizeof(TListItem); }
+    // The same bytes, to write the texts of a new row with (see DecimalText.h).
+    char8_t* room() noexcept { return reinterpret_cast<char8_t*>(this) + sizeof(TListItem); }
+    // The eight bytes of word at to, lowest first, as char8_t stores the compiler merges into one.
+    static void putWord(char8_t* to, uint64_t word) noexcept
+    {
+        for (int i = 0; i < 8; ++i)
+            to[i] = static_cast<char8_t>(word >> (8 * i));
+    }
     const char* texts() const noexcept { return reinterpret_cast<const char*>(this) + sizeof(TListItem); }
     bool movedOut() const noexcept { return (m_shape & MovedOutBit) != 0; }
     MovedOut* moved() const noexcept;
@@ -133,16 +143,20 @@ private:
     // Replaces the room's text at position (inlineSubItems() appends one) by text; false, with
     // nothing changed, when it does not fit.
     bool putInline(size_t position, std::string_view text) noexcept;
-    // Writes prefix and number's digits at the end of the room's texts, as the sub-item after the
-    // caption's, when there is room for any number; false, with nothing written, when not.
-    bool putNumberInline(std::string_view prefix, int32_t number) noexcept;
-    [[gnu::noinline]] void setCaptionNumberOther(int32_t number);
-    [[gnu::noinline]] int addNumberedOther(std::string_view prefix, int32_t number);
+    // Whether prefix and any number fit the room after used bytes of it.
+    static bool numberFits(size_t room, size_t used, std::string_view prefix) noexcept
+    {
+        return prefix.size() <= 16 && prefix.size() + LongestNumber + 1 <= room - used;
+    }
+    // Writes prefix, number's digits and a NUL at byte used of the room, which numberFits, and
+    // returns the bytes in use after them. Each call converts anew.
+    size_t putNumber(size_t used, std::string_view prefix, int32_t number) noexcept;
+    [[gnu::noinline, gnu::cold]] void setCaptionNumberOther(int32_t number);
+    [[gnu::noinline, gnu::cold]] int addNumberedOther(std::string_view prefix, int32_t number);
     MovedOut& moveOut();
-    void sealRoom() noexcept { m_room = m_used > LeastRoom ? m_used : static_cast<uint8_t>(LeastRoom); }
 
     void changed();
-    [[gnu::noinline]] void tellChanged();
+    [[gnu::noinline, gnu::cold]] void tellChanged();
 
     TListItems* m_owner;
     void* m_data = nullptr;
@@ -307,17 +321,26 @@ private:
 inline TListItem* TListItems::makeItem()
 {
     // The item made last keeps the room its texts took; the new one may take the rest of the block.
-    if (m_open)
-        m_open->sealRoom();
-    char* const at = m_open ? m_open->texts() + m_open->m_room : m_next;
-    if (static_cast<size_t>(m_blockEnd - at) < ItemStartBytes) [[unlikely]] {
-        addBlock();
-    } else {
-        m_next = at;
+    // Read once into locals: each field stored and read back would wait for its own store.
+    TListItem* const open = m_open;
+    char* at = m_next;
+    if (open) {
+        const uint8_t used = open->m_used;
+        const uint8_t room = used > TListItem::LeastRoom ? used : static_cast<uint8_t>(TListItem::LeastRoom);
+        open->m_room = room;
+        at = open->texts() + room;
     }
-    const size_t room = std::min<size_t>(static_cast<size_t>(m_blockEnd - m_next) - sizeof(TListItem), TListItem::MostRoom);
-    m_open = new (m_next) TListItem(this, static_cast<int>(m_items.size()), room);
-    return m_open;
+    char* blockEnd = m_blockEnd;
+    if (static_cast<size_t>(blockEnd - at) < ItemStartBytes) [[unlikely]] {
+        addBlock();
+        at = m_next;
+        blockEnd = m_blockEnd;
+    }
+    m_next = at;
+    const size_t room = std::min<size_t>(static_cast<size_t>(blockEnd - at) - sizeof(TListItem), TListItem::MostRoom);
+    TListItem* const made = new (at) TListItem(this, static_cast<int>(m_items.size()), room);
+    m_open = made;
+    return made;
 }
 
 inline TListItem* TListItems::Add()
@@ -358,41 +381,40 @@ inline const TListItem& TListSubItems::item() const noexcept
 
 // Every generated row's path: inline, with the digits written once where they stay.
 
-inline bool TListItem::putNumberInline(std::string_view prefix, int32_t number) noexcept
+inline size_t TListItem::putNumber(size_t used, std::string_view prefix, int32_t number) noexcept
 {
-    constexpr size_t longestNumber = 11; // "-2147483648"
-    if (movedOut() || prefix.size() > 16 || !roomFor(prefix.size() + longestNumber + 1))
-        return false;
-    char* const at = texts() + m_used;
+    // Written as char8_t (see DecimalText.h): the item's fields stay in registers meanwhile.
+    char8_t* const at = room() + used;
     // The prefix in two words that may overlap, when it has 8 to 16 bytes (a test row's has 9).
     if (prefix.size() >= 8) {
         uint64_t head, tail;
         std::memcpy(&head, prefix.data(), 8);
         std::memcpy(&tail, prefix.data() + prefix.size() - 8, 8);
-        std::memcpy(at, &head, 8);
-        std::memcpy(at + prefix.size() - 8, &tail, 8);
-    } else if (!prefix.empty()) {
-        std::memcpy(at, prefix.data(), prefix.size());
+        putWord(at, head);
+        putWord(at + prefix.size() - 8, tail);
+    } else {
+        for (size_t i = 0; i < prefix.size(); ++i)
+            at[i] = static_cast<char8_t>(prefix[i]);
     }
-    char* const digits = at + prefix.size();
     // Each call converts: the compiler may not fold the conversions of one number into one.
     asm volatile("" : "+r"(number));
-    char* const end = std::to_chars(digits, digits + longestNumber, number).ptr;
-    *end = '\0';
-    m_used = static_cast<uint8_t>(end + 1 - texts());
-    return true;
+    char8_t* const end = WriteInt(at + prefix.size(), number);
+    *end = u8'\0';
+    return static_cast<size_t>(end + 1 - room());
 }
+
+// The fields are read first, before any test, and the new ones stored at the end: then the
+// compiler carries them in registers from one text of a row to the next instead of storing and
+// reading them back, which would make each text wait on the store of the one before.
 
 inline void TListItem::SetCaptionNumber(int32_t number)
 {
+    const size_t used = m_used, room = m_room, shape = m_shape;
     // An item with a caption only, as every new one: the caption is the whole of the texts.
-    if (m_used == 1 && (m_shape & (SubItemCountBits | MovedOutBit)) == 0) {
-        m_used = 0;
-        if (putNumberInline({}, number)) {
-            changed();
-            return;
-        }
-        m_used = 1;
+    if (used == 1 && (shape & (SubItemCountBits | MovedOutBit)) == 0 && numberFits(room, 0, {})) [[likely]] {
+        m_used = static_cast<uint8_t>(putNumber(0, {}, number));
+        changed();
+        return;
     }
     setCaptionNumberOther(number);
 }
@@ -400,9 +422,12 @@ inline void TListItem::SetCaptionNumber(int32_t number)
 inline int TListSubItems::AddNumbered(std::string_view prefix, int32_t number)
 {
     TListItem& it = item();
-    const size_t count = it.inlineSubItems();
-    if (count < TListItem::InlineSubItems && it.putNumberInline(prefix, number)) {
-        ++it.m_shape;
+    const size_t used = it.m_used, room = it.m_room, shape = it.m_shape;
+    const size_t count = shape & TListItem::SubItemCountBits;
+    if ((shape & TListItem::MovedOutBit) == 0 && count < TListItem::InlineSubItems &&
+        TListItem::numberFits(room, used, prefix)) [[likely]] {
+        it.m_used = static_cast<uint8_t>(it.putNumber(used, prefix, number));
+        it.m_shape = static_cast<uint8_t>(shape + 1);
         return static_cast<int>(count);
     }
     return it.addNumberedOther(prefix, number);

@@ -1,12 +1,15 @@
 #include "AnsiString.h"
 #include "Collate.h"
 #include "CompactString.h"
+#include "DecimalText.h"
 #include "Exception.h"
 #include "StrToInt.h"
 #include "Ticks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,34 @@ TEST(IntToStr, WritesPlainDecimal)
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToStr(INT32_MAX), "2147483647");
     EXPECT_EQ(IntToStr(INT32_MIN), "-2147483648");
+}
+
+// WriteInt against the C++ library: every value below 10^6, each side of every power of ten, and a
+// stride through the rest of the range, negatives included; nothing is written past the text.
+TEST(WriteInt, WritesWhatToCharsWrites)
+{
+    std::vector<int32_t> values;
+    for (int32_t n = 0; n < 1000000; ++n)
+        values.push_back(n);
+    for (int64_t power = 10; power <= INT32_MAX; power *= 10) {
+        for (int64_t n : {power - 1, power, power + 1})
+            values.push_back(static_cast<int32_t>(n));
+    }
+    for (int64_t n = 1000000; n <= INT32_MAX; n += 999983)
+        values.push_back(static_cast<int32_t>(n));
+    values.insert(values.end(), {INT32_MAX, INT32_MAX - 1, -1, -9, -10, -99999999, -100000000, INT32_MIN});
+    for (int32_t n : values) {
+        char expected[16];
+        const char* const expectedEnd = std::to_chars(expected, expected + sizeof expected, n).ptr;
+        char8_t written[16];
+        std::fill(std::begin(written), std::end(written), u8'#');
+        const char8_t* const end = WriteInt(written, n);
+        ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(written), static_cast<size_t>(end - written)),
+                  std::string_view(expected, static_cast<size_t>(expectedEnd - expected)));
+        ASSERT_EQ(*end, u8'#') << n;
+    }
+    char8_t written[16];
+    EXPECT_EQ(std::u8string_view(written, WriteUnsigned(written, UINT32_MAX)), u8"4294967295");
 }
 
 // Texts around the 19 bytes kept in place, with NULs inside, each written over a text of every other
