@@ -156,31 +156,10 @@ AnsiString TCSpinEdit::Text() const { return Editor()->text().toStdString(); }
 
 void TCSpinEdit::SetText(const AnsiString& text) { Editor()->setText(QString::fromStdString(text)); }
 
-int TCSpinEdit::checkValue(int64_t value) const
-{
-    if (m_minValue != m_maxValue) {
-        if (value < m_minValue)
-            return m_minValue;
-        if (value > m_maxValue)
-            return m_maxValue;
-    }
-    if (value < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int>(value);
-}
 
 void TCSpinEdit::textChanged() { m_textValue = TryStrToInt(Text()); }
 
-int TCSpinEdit::Value()
-{
-    if (!m_textValue) [[unlikely]]
-        return putMinValueBack();
-    return checkValue(*m_textValue);
-}
-
-[[gnu::noinline]] int TCSpinEdit::putMinValueBack()
+int TCSpinEdit::putMinValueBack()
 {
     // Reentrant: an OnChange raised here may read Value again and finds the new text.
     const int minValue = m_minValue;

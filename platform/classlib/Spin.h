@@ -4,6 +4,7 @@
 #include "Controls.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 class QLineEdit;
@@ -74,7 +75,7 @@ private:
     // Called first on every change of the editor's text, before OnChange.
     void textChanged();
     // Value's rare path, kept out of the per-row read: a text with no value becomes MinValue's.
-    int putMinValueBack();
+    [[gnu::noinline, gnu::cold]] int putMinValueBack();
 
     QToolButton* m_upButton = nullptr;
     QToolButton* m_downButton = nullptr;
@@ -85,3 +86,26 @@ private:
     std::optional<int32_t> m_textValue = 0;
     BackLinks m_backLinks;
 };
+
+// Inline: a fill reads it before every row.
+inline int TCSpinEdit::Value()
+{
+    if (!m_textValue) [[unlikely]]
+        return putMinValueBack();
+    return checkValue(*m_textValue);
+}
+
+inline int TCSpinEdit::checkValue(int64_t value) const
+{
+    if (m_minValue != m_maxValue) {
+        if (value < m_minValue)
+            return m_minValue;
+        if (value > m_maxValue)
+            return m_maxValue;
+    }
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int>(value);
+}
