@@ -6,6 +6,7 @@
 #include "RowBlocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <limits>
 #include <memory>
@@ -94,6 +95,18 @@ AnsiStringView TListItem::Caption() const
     if (movedOut())
         return moved()->caption;
     const char* caption = texts();
+    // Every room holds at least eight bytes: they are read at once, and a caption of up to seven
+    // bytes has its length without a call.
+    static_assert(LeastRoom >= 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t word;
+        std::memcpy(&word, caption, sizeof word);
+        // The lowest bit set marks the first NUL byte (borrows run upward only from a NUL).
+        const uint64_t nul = (word - 0x0101010101010101) & ~word & 0x8080808080808080;
+        if (nul)
+            return AnsiStringView(caption, static_cast<size_t>(std::countr_zero(nul) / 8));
+        return AnsiStringView(caption, sizeof word + std::strlen(caption + sizeof word));
+    }
     return AnsiStringView(caption, std::strlen(caption));
 }
 

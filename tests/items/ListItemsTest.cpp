@@ -72,6 +72,24 @@ TEST(ListItems, CaptionNumberReplacesAnyCaption)
     }
 }
 
+// Captions around the eight bytes read at once, with sub-items after them in the room, also after
+// an edit that shortens the caption: the length ends at the caption's own NUL.
+TEST(ListItems, CaptionOfEveryShortLengthEndsAtItsNul)
+{
+    for (size_t length = 0; length <= 17; ++length) {
+        const std::string caption(length, 'c');
+        TListItems items;
+        TListItem* item = items.Add();
+        item->SetCaption(std::string(length + 5, 'x'));
+        item->SubItems()->Add("SubItem0_1");
+        item->SubItems()->Add("z");
+        item->SetCaption(caption);
+        EXPECT_EQ(item->Caption(), caption) << length;
+        EXPECT_EQ(item->SubItems()->Strings(0), "SubItem0_1") << length;
+        EXPECT_EQ(item->SubItems()->Strings(1), "z") << length;
+    }
+}
+
 TEST(ListItems, IndexOutsideRaisesListError)
 {
     TListItems items;

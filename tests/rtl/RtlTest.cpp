@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
 #include <string_view>
 #include <vector>
 
@@ -196,4 +199,35 @@ TEST(AnsiCompareStr, CaseMattersAndEveryByteCounts)
     EXPECT_EQ(AnsiCompareStr("a\0b"s, "a\0c"s), -1);
     EXPECT_EQ(AnsiCompareStr("a\0b"s, "a"s), 1);
     EXPECT_EQ(AnsiCompareStr("a\0b"s, "a\0b"s), 0);
+}
+
+// Every pair of texts (prefixes, bytes above 0x7f, NULs inside and at the end) gives what strcoll in
+// the user's collation gives, piece by piece between the NULs, whichever way the texts are compared.
+TEST(AnsiCompareStr, AgreesWithStrcollOfEachPiece)
+{
+    using namespace std::string_literals;
+    const std::string texts[] = {"", "0", "1", "10", "9", "999999", "1000000", "a", "A", "ab", "b", "\x7f", "\x80",
+                                 "\xc3\xa9", "\xff", "a\0"s, "a\0b"s, "a\0\xff"s, "\0"s, "\0\0"s, "SubItem0_12"};
+    const locale_t user = newlocale(LC_COLLATE_MASK, "", locale_t(nullptr));
+    const locale_t collation = user ? user : newlocale(LC_COLLATE_MASK, "C", locale_t(nullptr));
+    ASSERT_TRUE(collation);
+    const auto reference = [collation](const std::string& s1, const std::string& s2) {
+        const char* p1 = s1.c_str();
+        const char* p2 = s2.c_str();
+        for (;;) {
+            if (const int result = strcoll_l(p1, p2, collation))
+                return (result > 0) - (result < 0);
+            p1 += std::strlen(p1);
+            p2 += std::strlen(p2);
+            if (p1 == s1.c_str() + s1.size() || p2 == s2.c_str() + s2.size())
+                return int(p1 != s1.c_str() + s1.size()) - int(p2 != s2.c_str() + s2.size());
+            ++p1;
+            ++p2;
+        }
+    };
+    for (const std::string& s1 : texts) {
+        for (const std::string& s2 : texts)
+            EXPECT_EQ(AnsiCompareStr(s1, s2), reference(s1, s2)) << '"' << s1 << "\" \"" << s2 << '"';
+    }
+    freelocale(collation);
 }
