@@ -272,6 +272,7 @@ void TListItems::ReleaseKeptMemory() noexcept
     // Without room for the smaller copy, the room stays this list's.
     if ((m_items.capacity() - m_items.size()) * sizeof(TListItem*) > RowBlockPool::KeptReserveBytes)
         m_items.shrink_to_fit();
+    updateQuickAddLimit();
 }
 
 void TListItems::SetOwnerData(bool ownerData)
@@ -280,6 +281,7 @@ void TListItems::SetOwnerData(bool ownerData)
         return;
     Clear();
     m_ownerData = ownerData;
+    updateQuickAddLimit();
     m_ownerDataCount = 0;
     m_reportedCount = 0;
     if (m_host)
@@ -304,6 +306,29 @@ void TListItems::countPending()
     m_countPending = true;
     if (m_host)
         m_host->ItemsCountPending(*this);
+}
+
+TListItem* TListItems::addOther()
+{
+    if (m_ownerData || m_items.size() >= static_cast<size_t>(std::numeric_limits<int>::max()))
+        raiseAddRefused();
+    // Room in the position list first: if that fails, no item is left half-made.
+    if (m_items.size() == m_items.capacity())
+        growPositions();
+    TListItem* added = makeItem();
+    m_items.push_back(added);
+    // The host hears of the first row of a burst only; it takes the count when it needs it.
+    if (!m_countPending)
+        countPending();
+    updateQuickAddLimit();
+    return added;
+}
+
+void TListItems::updateQuickAddLimit() noexcept
+{
+    m_quickAddLimit = m_countPending && !m_ownerData
+                          ? std::min(m_items.capacity(), static_cast<size_t>(std::numeric_limits<int>::max()))
+                          : 0;
 }
 
 void TListItems::raiseAddRefused() const
@@ -334,6 +359,7 @@ void TListItems::Clear()
     // An owner-data list's rows are its count: deleting them all leaves none.
     m_ownerDataCount = 0;
     m_countPending = false;
+    updateQuickAddLimit();
     m_reportedCount = Count();
     if (m_host)
         m_host->ItemsCountChanged(m_reportedCount);
@@ -373,6 +399,7 @@ void TListItems::Reserve(int count)
         // Only a hint: without the room the items are still added one by one.
     } catch (const std::length_error&) {
     }
+    updateQuickAddLimit();
 }
 
 namespace {

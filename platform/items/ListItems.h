@@ -226,6 +226,7 @@ public:
     int ReportCount() noexcept
     {
         m_countPending = false;
+        m_quickAddLimit = 0;
         m_reportedCount = Count();
         return m_reportedCount;
     }
@@ -292,9 +293,11 @@ private:
     TListItem* makeItem();
     [[gnu::noinline]] void addBlock(); // makeItem's when the last block has too little left
     // Add's rare paths: the refusals, more room in the position list, the first row of a burst.
+    [[gnu::noinline]] TListItem* addOther();
     [[noreturn, gnu::noinline, gnu::cold]] void raiseAddRefused() const;
     [[gnu::noinline]] void growPositions();
     [[gnu::noinline]] void countPending();
+    void updateQuickAddLimit() noexcept;
     void destroyItems(BlockMemory memory) noexcept;
     static void freeMovedOut(TListItem* item) noexcept;
     [[noreturn]] static void raiseIndexError(int index);
@@ -303,6 +306,10 @@ private:
     bool m_ownerData = false;
     // Rows were appended past m_reportedCount and the host was told so.
     bool m_countPending = false;
+    // Add takes its quick path while the list holds fewer items than this: a stored list, with
+    // room in the position list, whose host was told of the burst; 0 sends the next Add the rare
+    // way. Kept by updateQuickAddLimit wherever one of those changes.
+    size_t m_quickAddLimit = 0;
     int m_ownerDataCount = 0;
     int m_updateCount = 0;
     int m_reportedCount = 0; // the count the host was last told
@@ -345,18 +352,13 @@ inline TListItem* TListItems::makeItem()
 
 inline TListItem* TListItems::Add()
 {
-    // The refusals and the growth are calls of their own: the path every row takes then keeps no
-    // stack of theirs, and a hardened build puts no stack guard on it.
-    if (m_ownerData || m_items.size() >= static_cast<size_t>(std::numeric_limits<int>::max())) [[unlikely]]
-        raiseAddRefused();
-    // Room in the position list first: if that fails, no item is left half-made.
-    if (m_items.size() == m_items.capacity()) [[unlikely]]
-        growPositions();
+    // One test on the path every row takes. The refusals, the growth of the position list and the
+    // first row of a burst all take the rare path, a call of its own: this one then keeps no stack
+    // of its own, and a hardened build puts no stack guard on it.
+    if (m_items.size() >= m_quickAddLimit) [[unlikely]]
+        return addOther();
     TListItem* added = makeItem();
     m_items.push_back(added);
-    // The host hears of the first row of a burst only; it takes the count when it needs it.
-    if (!m_countPending) [[unlikely]]
-        countPending();
     return added;
 }
 

@@ -58,15 +58,8 @@ inline char8_t* putQuad(char8_t* to, uint32_t quad) noexcept
 inline char8_t* WriteUnsigned(char8_t* to, uint32_t value) noexcept
 {
     using namespace decimal_text;
-    if (value < 100)
-        return putLead(to, value);
-    if (value < 10000) {
-        const uint32_t high = value * 5243 >> 19;
-        to = putLead(to, high);
-        putPair(to, value - high * 100);
-        return to + 2;
-    }
-    if (value < 100000000) {
+    // 5 to 8 digits first, with one test: most numbers of a large fill.
+    if (value - 10000 < 100000000 - 10000) [[likely]] {
         const uint32_t high = value / 10000;
         if (high < 100) {
             to = putLead(to, high);
@@ -77,6 +70,14 @@ inline char8_t* WriteUnsigned(char8_t* to, uint32_t value) noexcept
             to += 2;
         }
         return putQuad(to, value - high * 10000);
+    }
+    if (value < 100)
+        return putLead(to, value);
+    if (value < 10000) {
+        const uint32_t high = value * 5243 >> 19;
+        to = putLead(to, high);
+        putPair(to, value - high * 100);
+        return to + 2;
     }
     const uint32_t top = value / 100000000; // 1 to 42
     const uint32_t rest = value - top * 100000000;

@@ -161,6 +161,37 @@ TEST(ListItems, OwnerDataCountIsPassedEveryTimeUnchanged)
     EXPECT_THROW(items.Add(), EInvalidOperation);
 }
 
+// A host that takes the count only when asked: it hears of the first row of each burst, and of the
+// next row again once it has taken the count or the list was cleared; an owner-data list refuses
+// rows even right after a burst of them.
+TEST(ListItems, HostHearsOfTheFirstRowOfEachBurst)
+{
+    struct DeferringHost : CountingHost {
+        void ItemsCountPending(TListItems&) override { events.push_back("pending"); }
+    } host;
+    TListItems items(&host);
+    const auto add = [&](int rows) {
+        host.events.clear();
+        for (int i = 0; i < rows; ++i)
+            items.Add();
+        return host.events;
+    };
+    using Events = std::vector<std::string>;
+    EXPECT_EQ(add(40), Events{"pending"});
+    EXPECT_EQ(add(40), Events{});
+    EXPECT_EQ(items.ReportCount(), 80);
+    EXPECT_EQ(add(1), Events{"pending"});
+    items.Reserve(10000);
+    EXPECT_EQ(add(5000), Events{});
+    items.Clear();
+    EXPECT_EQ(add(3), Events{"pending"});
+    items.SetOwnerData(true);
+    EXPECT_THROW(items.Add(), EInvalidOperation);
+    items.SetOwnerData(false);
+    EXPECT_EQ(add(2), Events{"pending"});
+    EXPECT_EQ(items.Count(), 2);
+}
+
 TEST(ListItems, HintOnAStoredListOnlyReserves)
 {
     CountingHost host;
