@@ -421,7 +421,7 @@ struct SortRun {
     ItemPtr* end; // of the whole list
 
     // How many items ahead of the ones compared now a merge fetches.
-    static constexpr ptrdiff_t Ahead = 8;
+    static constexpr ptrdiff_t Ahead = 16;
     // Runs of at most this many items are sorted by insertion.
     static constexpr ptrdiff_t InsertionRun = 12;
 

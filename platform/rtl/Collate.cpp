@@ -1,7 +1,9 @@
 #include "Collate.h"
 
 #include <algorithm>
+#include <bit>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
@@ -37,6 +39,25 @@ const Collation& userCollation()
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
+uint32_t load32(const unsigned char* at)
+{
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap32(word);
+    return word;
+}
+
+// The first size bytes at p (1 to 8) as a number that orders as they do, read without a byte
+// beyond them: for 4 bytes and more the first four and the last four, which may overlap (bytes
+// met again add nothing to the order); for fewer, the first, the middle and the last.
+uint64_t orderedWord(const unsigned char* p, size_t size)
+{
+    if (size >= 4)
+        return uint64_t(load32(p)) << 32 | load32(p + size - 4);
+    return uint64_t(p[0]) << 16 | uint64_t(p[size / 2]) << 8 | p[size - 1];
+}
+
 // strcmp over NUL-separated pieces, one after the other, is unsigned byte order over the whole
 // texts, a text before every longer one it begins.
 int compareBytes(AnsiStringView s1, AnsiStringView s2)
@@ -44,10 +65,16 @@ int compareBytes(AnsiStringView s1, AnsiStringView s2)
     const auto* p1 = reinterpret_cast<const unsigned char*>(s1.data());
     const auto* p2 = reinterpret_cast<const unsigned char*>(s2.data());
     const size_t common = std::min(s1.size(), s2.size());
-    // Keys are mostly short: a loop of their own beats a call of memcmp.
-    for (size_t i = 0; i < common; ++i) {
-        if (p1[i] != p2[i])
-            return p1[i] < p2[i] ? -1 : 1;
+    // The common bytes and the byte after them, which both texts have (the shorter one's NUL):
+    // up to eight of them, as most keys are, in one comparison without a branch on the bytes.
+    if (common < 8) {
+        const uint64_t word1 = orderedWord(p1, common + 1);
+        const uint64_t word2 = orderedWord(p2, common + 1);
+        if (word1 != word2)
+            return word1 < word2 ? -1 : 1;
+    } else {
+        if (const int result = std::memcmp(p1, p2, common))
+            return sign(result);
     }
     return (s1.size() > s2.size()) - (s1.size() < s2.size());
 }

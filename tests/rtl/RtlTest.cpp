@@ -201,13 +201,15 @@ TEST(AnsiCompareStr, CaseMattersAndEveryByteCounts)
     EXPECT_EQ(AnsiCompareStr("a\0b"s, "a\0b"s), 0);
 }
 
-// Every pair of texts (prefixes, bytes above 0x7f, NULs inside and at the end) gives what strcoll in
-// the user's collation gives, piece by piece between the NULs, whichever way the texts are compared.
+// Every pair of texts (prefixes, bytes above 0x7f, NULs inside and at the end, lengths around eight)
+// gives what strcoll in the user's collation gives, piece by piece between the NULs, whichever way
+// the texts are compared.
 TEST(AnsiCompareStr, AgreesWithStrcollOfEachPiece)
 {
     using namespace std::string_literals;
     const std::string texts[] = {"", "0", "1", "10", "9", "999999", "1000000", "a", "A", "ab", "b", "\x7f", "\x80",
-                                 "\xc3\xa9", "\xff", "a\0"s, "a\0b"s, "a\0\xff"s, "\0"s, "\0\0"s, "SubItem0_12"};
+                                 "\xc3\xa9", "\xff", "a\0"s, "a\0b"s, "a\0\xff"s, "\0"s, "\0\0"s, "SubItem0_12",
+                                 "1234567", "12345678", "12345679", "123456789", "1234567\0"s, "12345678\xff"};
     const locale_t user = newlocale(LC_COLLATE_MASK, "", locale_t(nullptr));
     const locale_t collation = user ? user : newlocale(LC_COLLATE_MASK, "C", locale_t(nullptr));
     ASSERT_TRUE(collation);
