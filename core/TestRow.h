@@ -1,11 +1,14 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "ListItems.h"
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
-class TListItem;
+// The sub-items' texts before the number, in their order.
+inline constexpr std::string_view TestRowSubItemPrefixes[] = {"SubItem0_", "SubItem1_", "SubItem2_"};
 
 // The content of generated row n: what the stored fill and the owner-data list both show.
 struct TestRow {
@@ -19,4 +22,16 @@ TestRow MakeTestRow(int32_t n);
 
 // Puts row n into item, the one way both lists do it: the image index, then the caption, then the
 // three sub-items appended in order. The item's sub-item list must start empty.
-void PutTestRow(TListItem& item, int32_t n);
+//
+// Inline: where it follows TListItems::Add, as in a fill, the compiler sees the item just made and
+// drops the tests its fields already answer. Four conversions of n, each written straight into the
+// item's own room: nothing is built on the way, and nothing just written is read back.
+inline void PutTestRow(TListItem& item, int32_t n)
+{
+    item.SetImageIndex(-1);
+    item.SetCaptionNumber(n);
+    TListSubItems* subItems = item.SubItems();
+    subItems->AddNumbered(TestRowSubItemPrefixes[0], n);
+    subItems->AddNumbered(TestRowSubItemPrefixes[1], n);
+    subItems->AddNumbered(TestRowSubItemPrefixes[2], n);
+}
