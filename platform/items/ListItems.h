@@ -315,8 +315,8 @@ private:
     int m_reportedCount = 0; // the count the host was last told
     GrowingArray<TListItem*> m_items; // by position; they live in m_blocks
     std::vector<Block> m_blocks;
-    // The last item made, whose room reaches to the end of its block until the next one is made,
-    // and where in that block the next one goes.
+    // The last item made, whose room reaches to the end of its block until the next one is made;
+    // without one (a new block), where the next one goes.
     TListItem* m_open = nullptr;
     char* m_next = nullptr;
     char* m_blockEnd = nullptr;
@@ -343,7 +343,6 @@ inline TListItem* TListItems::makeItem()
         at = m_next;
         blockEnd = m_blockEnd;
     }
-    m_next = at;
     const size_t room = std::min<size_t>(static_cast<size_t>(blockEnd - at) - sizeof(TListItem), TListItem::MostRoom);
     TListItem* const made = new (at) TListItem(this, static_cast<int>(m_items.size()), room);
     m_open = made;
