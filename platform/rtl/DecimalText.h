@@ -20,8 +20,8 @@ inline constexpr std::array<uint16_t, 100> Pairs = [] {
     return pairs;
 }();
 
-// The two digits of pair < 100, leading zero included: one load, and two stores the compiler
-// merges into one (not a memcpy, which it takes as a store of any type).
+// The two digits of pair < 100, leading zero included: one load and two byte stores (not a memcpy,
+// which the compiler takes as a store of any type).
 inline void putPair(char8_t* to, uint32_t pair) noexcept
 {
     const uint16_t digits = Pairs[pair];
