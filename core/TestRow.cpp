@@ -1,6 +1,5 @@
 #include "TestRow.h"
 
-
 #include <string_view>
 
 namespace {

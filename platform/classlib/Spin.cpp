@@ -156,7 +156,6 @@ AnsiString TCSpinEdit::Text() const { return Editor()->text().toStdString(); }
 
 void TCSpinEdit::SetText(const AnsiString& text) { Editor()->setText(QString::fromStdString(text)); }
 
-
 void TCSpinEdit::textChanged() { m_textValue = TryStrToInt(Text()); }
 
 int TCSpinEdit::putMinValueBack()

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <limits>
 #include <memory>
 
@@ -119,9 +118,7 @@ void TListItem::SetCaption(std::string_view caption)
 
 void TListItem::setCaptionNumberOther(int32_t number)
 {
-    char digits[16];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    SetCaption(std::string_view(digits, static_cast<size_t>(end - digits)));
+    SetCaption(IntToStr(number));
 }
 
 int TListItem::Indent() const

@@ -4,7 +4,6 @@
 #include "DecimalText.h"
 #include "GrowingArray.h"
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -124,6 +123,7 @@ private:
     ~TListItem() = default;
 
     char* texts() noexcept { return reinterpret_cast<char*>(this) + sizeof(TListItem); }
+    const char* texts() const noexcept { return reinterpret_cast<const char*>(this) + sizeof(TListItem); }
     // The same bytes, to write the texts of a new row with (see DecimalText.h).
     char8_t* room() noexcept { return reinterpret_cast<char8_t*>(this) + sizeof(TListItem); }
     // The eight bytes of word at to, lowest first, as char8_t stores the compiler merges into one.
@@ -132,7 +132,6 @@ private:
         for (int i = 0; i < 8; ++i)
             to[i] = static_cast<char8_t>(word >> (8 * i));
     }
-    const char* texts() const noexcept { return reinterpret_cast<const char*>(this) + sizeof(TListItem); }
     bool movedOut() const noexcept { return (m_shape & MovedOutBit) != 0; }
     MovedOut* moved() const noexcept;
     size_t inlineSubItems() const noexcept { return m_shape & SubItemCountBits; }

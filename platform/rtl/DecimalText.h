@@ -51,6 +51,17 @@ inline char8_t* putQuad(char8_t* to, uint32_t quad) noexcept
     return to + 4;
 }
 
+// The one to four digits of value < 10^4, without leading zeros; returns their end.
+inline char8_t* putUpToFour(char8_t* to, uint32_t value) noexcept
+{
+    if (value < 100)
+        return putLead(to, value);
+    const uint32_t high = value * 5243 >> 19; // value / 100
+    to = putLead(to, high);
+    putPair(to, value - high * 100);
+    return to + 2;
+}
+
 } // namespace decimal_text
 
 // Writes the decimal text of value at to, without leading zeros and with no NUL after it, and
@@ -61,24 +72,10 @@ inline char8_t* WriteUnsigned(char8_t* to, uint32_t value) noexcept
     // 5 to 8 digits first, with one test: most numbers of a large fill.
     if (value - 10000 < 100000000 - 10000) [[likely]] {
         const uint32_t high = value / 10000;
-        if (high < 100) {
-            to = putLead(to, high);
-        } else {
-            const uint32_t top = high * 5243 >> 19;
-            to = putLead(to, top);
-            putPair(to, high - top * 100);
-            to += 2;
-        }
-        return putQuad(to, value - high * 10000);
+        return putQuad(putUpToFour(to, high), value - high * 10000);
     }
-    if (value < 100)
-        return putLead(to, value);
-    if (value < 10000) {
-        const uint32_t high = value * 5243 >> 19;
-        to = putLead(to, high);
-        putPair(to, value - high * 100);
-        return to + 2;
-    }
+    if (value < 10000)
+        return putUpToFour(to, value);
     const uint32_t top = value / 100000000; // 1 to 42
     const uint32_t rest = value - top * 100000000;
     const uint32_t high = rest / 10000;
