@@ -129,6 +129,7 @@ private:
     // The eight bytes of word at to, lowest first, as char8_t stores the compiler merges into one.
     static void putWord(char8_t* to, uint64_t word) noexcept
     {
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             to[i] = static_cast<char8_t>(word >> (8 * i));
     }

@@ -46,6 +46,8 @@ inline char8_t* putQuad(char8_t* to, uint32_t quad) noexcept
     const uint32_t high = quad * 5243 >> 19; // quad / 100, exact below 43,699
     // The four digits as one word, the first in the low byte, stored byte by byte as one store.
     const uint32_t digits = Pairs[high] | uint32_t(Pairs[quad - high * 100]) << 16;
+    // Unrolled at every level of optimisation: a loop left as a loop is four stores, not one.
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         to[i] = static_cast<char8_t>(digits >> (8 * i));
     return to + 4;
