@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-// The room of a GrowingArray: operator new while small, mapped memory from 2 MiB on, which grows in
+// The room of a GrowingArray: operator new while small, mapped memory from 256 KiB on, which grows in
 // place or is moved by the kernel (mremap) instead of copied, and is advised for transparent huge
 // pages. Raise std::bad_alloc when there is no room; data is kept then.
 namespace growing_room {

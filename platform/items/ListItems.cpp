@@ -229,8 +229,12 @@ void TListItems::addBlock()
     if (m_blocks.size() == m_blocks.capacity())
         m_blocks.reserve(std::max<size_t>(16, m_blocks.size() * 2));
     const size_t bytes = m_blocks.size() < SmallBlocks ? RowBlockPool::SmallBlockBytes : RowBlockPool::LargeBlockBytes;
-    void* memory = StoredRowBlocks().Take(bytes, StoredRowsBudget());
+    RowBlockPool& pool = StoredRowBlocks();
+    void* memory = pool.Take(bytes, StoredRowsBudget());
     m_blocks.push_back(Block{memory, bytes});
+    // The next block is a large one: made ahead while this one fills (Take does so for the rest).
+    if (m_blocks.size() == SmallBlocks)
+        pool.MakeLargeAhead(StoredRowsBudget());
     m_next = static_cast<char*>(memory);
     m_blockEnd = m_next + bytes;
     m_open = nullptr;

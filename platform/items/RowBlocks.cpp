@@ -6,9 +6,14 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -72,6 +77,17 @@ void* mapAligned(size_t bytes)
     return block;
 }
 
+// Faults every page of a new block in: one write to each 4 KiB, which is two faults where the
+// kernel gives it huge pages.
+void faultIn(void* block, size_t bytes) noexcept
+{
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    const size_t step = pageBytes > 0 ? static_cast<size_t>(pageBytes) : 4096;
+    auto* bytesOf = static_cast<volatile unsigned char*>(block);
+    for (size_t at = 0; at < bytes; at += step)
+        bytesOf[at] = 0;
+}
+
 void unmapAligned(void* block, size_t bytes)
 {
 #ifdef LVBENCH_ASAN
@@ -80,8 +96,10 @@ void unmapAligned(void* block, size_t bytes)
     munmap(block, bytes);
 }
 
-// Growing rooms are mapped from this size on, in whole huge pages.
-constexpr size_t kMapRoomFromBytes = kHugePageBytes;
+// Growing rooms are mapped from this size on, in whole huge pages. Below a huge page, so that a
+// position list growing to a million entries is copied only while small, and its pages come a huge
+// one at a time instead of 4 KiB at a time from the chunks malloc maps for it.
+constexpr size_t kMapRoomFromBytes = size_t(256) << 10;
 
 // Growing rooms run on the UI thread only, as the lists that hold them do.
 size_t gMappedRoomBytes = 0;
@@ -147,6 +165,76 @@ size_t growing_room::mappedBytes() noexcept
     return gMappedRoomBytes;
 }
 
+// Maps a large block and faults it in on a thread of its own, one block at a time.
+class RowBlockPool::Maker {
+public:
+    // Raises std::system_error when the system has no thread to give.
+    Maker()
+        : m_thread([this] { run(); })
+    {
+    }
+    ~Maker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_asked.notify_one();
+        m_thread.join();
+    }
+    Maker(const Maker&) = delete;
+    Maker& operator=(const Maker&) = delete;
+
+    // Begins a block; the one begun before was finished.
+    void Begin()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_state = State::Asked;
+        }
+        m_asked.notify_one();
+    }
+    // The block begun, once it is made: nullptr when the system had no room for it.
+    void* Finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_made.wait(lock, [this] { return m_state == State::Made; });
+        m_state = State::Idle;
+        return m_block;
+    }
+
+private:
+    enum class State { Idle, Asked, Made };
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_asked.wait(lock, [this] { return m_stop || m_state == State::Asked; });
+            if (m_stop)
+                return;
+            lock.unlock();
+            void* block = mapAligned(LargeBlockBytes);
+            if (block)
+                faultIn(block, LargeBlockBytes);
+            lock.lock();
+            m_block = block;
+            m_state = State::Made;
+            m_made.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_asked;
+    std::condition_variable m_made;
+    State m_state = State::Idle;
+    void* m_block = nullptr;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts once the rest is made
+};
+
+RowBlockPool::RowBlockPool() = default;
+
 RowBlockPool::~RowBlockPool()
 {
     ReleaseKept(0);
@@ -154,40 +242,86 @@ RowBlockPool::~RowBlockPool()
 
 void* RowBlockPool::Take(size_t bytes, MemoryBudget& budget)
 {
+    const bool large = bytes == LargeBlockBytes;
+    if (large)
+        collectAhead();
     KeptBlock*& kept = keptOfSize(bytes);
+    void* block = kept;
     if (kept) {
-        KeptBlock* block = kept;
         unpoison(block, sizeof(KeptBlock));
-        kept = block->next;
+        kept = kept->next;
         unpoison(block, bytes);
         m_keptBytes -= bytes;
-        m_inUseBytes += bytes;
-        return block;
-    }
-    budget.Require(bytes);
-    void* block = nullptr;
-    if (bytes == LargeBlockBytes) {
-        block = mapAligned(bytes);
-        if (!block)
-            throw EOutOfMemory();
-        m_mappedBytes += bytes;
     } else {
-        try {
-            block = ::operator new(bytes);
-        } catch (const std::bad_alloc&) {
-            throw EOutOfMemory();
+        budget.Require(bytes);
+        if (large) {
+            block = mapAligned(bytes);
+            if (!block)
+                throw EOutOfMemory();
+            m_mappedBytes += bytes;
+        } else {
+            try {
+                block = ::operator new(bytes);
+            } catch (const std::bad_alloc&) {
+                throw EOutOfMemory();
+            }
         }
     }
     m_inUseBytes += bytes;
+    if (large)
+        MakeLargeAhead(budget);
     return block;
+}
+
+void RowBlockPool::MakeLargeAhead(MemoryBudget& budget) noexcept
+{
+    if (m_keptLarge || m_makingAhead)
+        return;
+    if (!m_maker) {
+        try {
+            m_maker = std::make_unique<Maker>();
+        } catch (const std::exception&) {
+            return; // no thread: the next block is made when it is taken
+        }
+    }
+    // Only with room to spare: a block made ahead never makes the budget give kept blocks back.
+    try {
+        if (!budget.Fits(LargeBlockBytes))
+            return;
+        budget.Require(LargeBlockBytes);
+    } catch (const std::exception&) {
+        return;
+    }
+    m_maker->Begin();
+    m_makingAhead = true;
+    m_keptBytes += LargeBlockBytes;
+    m_mappedBytes += LargeBlockBytes;
+}
+
+void RowBlockPool::collectAhead() noexcept
+{
+    if (!m_makingAhead)
+        return;
+    m_makingAhead = false;
+    m_keptBytes -= LargeBlockBytes;
+    m_mappedBytes -= LargeBlockBytes;
+    if (void* block = m_maker->Finish()) {
+        m_mappedBytes += LargeBlockBytes;
+        keep(block, LargeBlockBytes);
+    }
 }
 
 void RowBlockPool::Keep(void* block, size_t bytes) noexcept
 {
+    m_inUseBytes -= bytes;
+    keep(block, bytes);
+}
+
+void RowBlockPool::keep(void* block, size_t bytes) noexcept
+{
     KeptBlock*& kept = keptOfSize(bytes);
     kept = new (block) KeptBlock{kept};
     poisonKept(block, bytes);
-    m_inUseBytes -= bytes;
     m_keptBytes += bytes;
 }
 
@@ -210,6 +344,7 @@ void RowBlockPool::giveBack(void* block, size_t bytes) noexcept
 
 void RowBlockPool::ReleaseKept(uint64_t keepBytes) noexcept
 {
+    collectAhead();
     bool freedSmall = false;
     // Large ones first: each gives back a whole mapping, and the small ones are the last to go.
     for (KeptBlock** kept : {&m_keptLarge, &m_keptSmall}) {

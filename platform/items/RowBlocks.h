@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Memory for the items of stored lists, in blocks of two sizes, kept after use for the next fill.
 //
@@ -14,6 +15,8 @@
 //
 // A block a list is done with (Clear) is kept here rather than given back: the next fill writes
 // into memory that is already faulted in, and malloc cannot trim the heap under it between fills.
+// When a list takes a large block and none is kept, the next one is made ahead, on a thread of the
+// pool's own, and kept: there the kernel clears its pages while the fill writes the block before.
 // Kept blocks count as room in the memory budget: a request that does not fit without them has
 // them given back first. Once the program is idle again, the list view gives back what is kept
 // beyond KeptReserveBytes.
@@ -23,7 +26,7 @@ public:
     static constexpr size_t LargeBlockBytes = size_t(4) << 20;
     static constexpr uint64_t KeptReserveBytes = uint64_t(64) << 20;
 
-    RowBlockPool() = default;
+    RowBlockPool();
     // Gives back what is kept; blocks still handed out belong to whoever took them.
     ~RowBlockPool();
     RowBlockPool(const RowBlockPool&) = delete;
@@ -31,8 +34,12 @@ public:
 
     // A block of bytes (SmallBlockBytes or LargeBlockBytes), aligned for any object: a kept one of
     // that size when there is one, else a new one once budget.Require(bytes) has let it. Raises
-    // EOutOfMemory when the budget or the system has no room.
+    // EOutOfMemory when the budget or the system has no room. A large one taken when no other is
+    // kept has the next made ahead, if the budget has room for it.
     void* Take(size_t bytes, MemoryBudget& budget);
+    // Begins making a large block ahead, as Take does, unless one is kept or being made: for a list
+    // whose next block is its first large one.
+    void MakeLargeAhead(MemoryBudget& budget) noexcept;
     // Keeps a block from Take for a later Take of its size.
     void Keep(void* block, size_t bytes) noexcept;
     // Gives a block from Take back to the system at once.
@@ -40,6 +47,7 @@ public:
     // Gives kept blocks back to the system until no more than keepBytes are kept.
     void ReleaseKept(uint64_t keepBytes) noexcept;
 
+    // With the block being made ahead, if any.
     uint64_t KeptBytes() const noexcept override { return m_keptBytes; }
     void GiveBackKept() noexcept override { ReleaseKept(0); }
     // The blocks handed out by Take and neither kept nor freed since.
@@ -53,14 +61,21 @@ private:
         KeptBlock* next;
     };
 
+    class Maker;
+
     KeptBlock*& keptOfSize(size_t bytes) noexcept { return bytes == LargeBlockBytes ? m_keptLarge : m_keptSmall; }
+    void keep(void* block, size_t bytes) noexcept;
     void giveBack(void* block, size_t bytes) noexcept;
+    // Waits for the block being made ahead, if any, and keeps it.
+    void collectAhead() noexcept;
 
     KeptBlock* m_keptSmall = nullptr;
     KeptBlock* m_keptLarge = nullptr;
     uint64_t m_keptBytes = 0;
     uint64_t m_inUseBytes = 0;
     uint64_t m_mappedBytes = 0;
+    std::unique_ptr<Maker> m_maker; // made with the first block made ahead
+    bool m_makingAhead = false;
 };
 
 // The one pool of the process's stored lists, linked to StoredRowsBudget.

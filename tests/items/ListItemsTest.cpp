@@ -301,24 +301,27 @@ TEST(ListItems, ClearKeepsTheItemsMemoryAndTheNextFillTakesItBack)
 {
     RowBlockPool& pool = StoredRowBlocks();
     pool.ReleaseKept(0); // what earlier tests of this process kept
+    constexpr uint64_t ahead = RowBlockPool::LargeBlockBytes;
     TListItems items;
     fillTestRows(items, 100000);
     const uint64_t inUse = pool.InUseBytes();
     const uint64_t mapped = pool.MappedBytes();
     EXPECT_GE(inUse, 100000 * sizeof(TListItem));
-    EXPECT_GT(mapped, 0u) << "beyond its first blocks, a list's blocks are large ones";
+    EXPECT_GT(mapped, ahead) << "beyond its first blocks, a list's blocks are large ones";
+    EXPECT_EQ(pool.KeptBytes(), ahead) << "the next block, made ahead";
 
     items.Clear();
-    EXPECT_EQ(pool.KeptBytes(), inUse);
+    EXPECT_EQ(pool.KeptBytes(), inUse + ahead);
     EXPECT_EQ(pool.InUseBytes(), 0u);
 
     // As many rows again: all in the kept memory. Twice as many: the kept memory, then more.
     fillTestRows(items, 100000);
-    EXPECT_EQ(pool.KeptBytes(), 0u);
+    EXPECT_EQ(pool.KeptBytes(), ahead);
+    EXPECT_EQ(pool.InUseBytes(), inUse);
     EXPECT_EQ(pool.MappedBytes(), mapped) << "nothing mapped anew";
     items.Clear();
     fillTestRows(items, 200000);
-    EXPECT_EQ(pool.KeptBytes(), 0u);
+    EXPECT_EQ(pool.KeptBytes(), ahead);
     EXPECT_GT(pool.MappedBytes(), mapped);
     EXPECT_EQ(items.Item(199999)->SubItems()->Strings(2), "SubItem2_199999");
 
@@ -329,7 +332,7 @@ TEST(ListItems, ClearKeepsTheItemsMemoryAndTheNextFillTakesItBack)
         TListItems other;
         fillTestRows(other, 100000);
     }
-    EXPECT_EQ(pool.KeptBytes(), 0u);
+    EXPECT_EQ(pool.KeptBytes(), ahead);
     EXPECT_EQ(pool.InUseBytes(), inUseNow);
     EXPECT_EQ(pool.MappedBytes(), mappedNow);
 }

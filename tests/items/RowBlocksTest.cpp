@@ -61,9 +61,10 @@ TEST(RowBlockPool, ALargerFillAfterAClearTakesTheKeptBlocksFirstAndTheBudgetCoun
     for (int i = 0; i < 2; ++i)
         first.insert(process.take(Small));
     EXPECT_EQ(process.budget.RoomBytes(), LimitedProcess::roomBytes - 3 * Large - 2 * Small);
+    EXPECT_EQ(process.pool.KeptBytes(), Large) << "the next large block, made ahead";
 
     process.keepAll(); // the Clear
-    EXPECT_EQ(process.pool.KeptBytes(), 3 * Large + 2 * Small);
+    EXPECT_EQ(process.pool.KeptBytes(), 4 * Large + 2 * Small);
     EXPECT_EQ(process.pool.InUseBytes(), 0u);
     EXPECT_EQ(process.budget.RoomBytes(), LimitedProcess::roomBytes) << "kept memory is room";
 
@@ -76,8 +77,9 @@ TEST(RowBlockPool, ALargerFillAfterAClearTakesTheKeptBlocksFirstAndTheBudgetCoun
     for (void* block : second)
         reused += first.count(block) ? 1 : 0;
     EXPECT_EQ(reused, 4);
-    EXPECT_EQ(process.pool.KeptBytes(), Small);
-    EXPECT_EQ(process.pool.MappedBytes(), 5 * Large);
+    // The one made ahead was taken as the fifth, and the next made ahead in its place.
+    EXPECT_EQ(process.pool.KeptBytes(), Small + Large);
+    EXPECT_EQ(process.pool.MappedBytes(), 6 * Large);
 }
 
 TEST(RowBlockPool, AFillBeyondTheBudgetGivesTheKeptBlocksBackFirstThenRaisesOutOfMemory)
@@ -120,9 +122,10 @@ TEST(RowBlockPool, GivesBackWhatIsKeptBeyondTheReserve)
     process.pool.ReleaseKept(0);
     EXPECT_EQ(process.pool.KeptBytes(), 0u);
     EXPECT_EQ(process.pool.MappedBytes(), 0u);
-    // Taken again after all went back: new blocks, within the budget.
+    // Taken again after all went back: new blocks, within the budget, and the next made ahead.
     process.take(Large);
-    EXPECT_EQ(process.pool.MappedBytes(), Large);
+    EXPECT_EQ(process.pool.MappedBytes(), 2 * Large);
+    EXPECT_EQ(process.pool.KeptBytes(), Large);
 }
 
 // Grown from nothing past the size where its room becomes mapped memory, then again while
