@@ -425,7 +425,10 @@ inline int TListSubItems::AddNumbered(std::string_view prefix, int32_t number)
     TListItem& it = item();
     const size_t used = it.m_used, room = it.m_room, shape = it.m_shape;
     const size_t count = shape & TListItem::SubItemCountBits;
-    if ((shape & TListItem::MovedOutBit) == 0 && count < TListItem::InlineSubItems &&
+    // Texts not moved out and fewer than three sub-items in the room, in one test: MovedOutBit lies
+    // above the count's bits.
+    static_assert(TListItem::MovedOutBit > TListItem::SubItemCountBits);
+    if ((shape & (TListItem::SubItemCountBits | TListItem::MovedOutBit)) < TListItem::InlineSubItems &&
         TListItem::numberFits(room, used, prefix)) [[likely]] {
         it.m_used = static_cast<uint8_t>(it.putNumber(used, prefix, number));
         it.m_shape = static_cast<uint8_t>(shape + 1);
