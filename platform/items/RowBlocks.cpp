@@ -77,9 +77,20 @@ void* mapAligned(size_t bytes)
     return block;
 }
 
-// Faults every page of a new block in: one write to each 4 KiB, which is two faults where the
-// kernel gives it huge pages.
-void faultIn(void* block, size_t bytes) noexcept
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14
+#endif
+
+// Faults the pages of [at, at + bytes) in as a write would, keeping what they hold; false where the
+// kernel cannot (before Linux 5.14).
+bool populate(void* at, size_t bytes) noexcept
+{
+    return madvise(at, bytes, MADV_POPULATE_WRITE) == 0;
+}
+
+// Faults the pages of a new block in by writing a 0 to each: two faults where the kernel gives it
+// huge pages.
+void touch(void* block, size_t bytes) noexcept
 {
     const long pageBytes = sysconf(_SC_PAGESIZE);
     const size_t step = pageBytes > 0 ? static_cast<size_t>(pageBytes) : 4096;
@@ -135,6 +146,8 @@ void* growing_room::grow(void* data, size_t usedBytes, size_t oldBytes, size_t n
     const size_t newMapped = mappedRoomBytes(newBytes);
     if (newMapped == oldMapped)
         return data;
+    RowBlockPool& pool = StoredRowBlocks();
+    pool.FinishFaultIn();
     // The kernel moves the pages, if it must move at all: nothing is copied or faulted in again.
     void* grown = mremap(data, oldMapped, newMapped, MREMAP_MAYMOVE);
     if (grown == MAP_FAILED)
@@ -145,6 +158,8 @@ void* growing_room::grow(void* data, size_t usedBytes, size_t oldBytes, size_t n
 #endif
     madvise(grown, newMapped, MADV_HUGEPAGE);
     gMappedRoomBytes += newMapped - oldMapped;
+    // The new pages, before the list reaches them.
+    pool.FaultInAhead(static_cast<char*>(grown) + oldMapped, newMapped - oldMapped);
     return grown;
 }
 
@@ -155,6 +170,7 @@ void growing_room::release(void* data, size_t bytes) noexcept
     if (bytes < kMapRoomFromBytes) {
         ::operator delete(data);
     } else {
+        StoredRowBlocks().FinishFaultIn();
         unmapAligned(data, mappedRoomBytes(bytes));
         gMappedRoomBytes -= mappedRoomBytes(bytes);
     }
@@ -165,7 +181,8 @@ size_t growing_room::mappedBytes() noexcept
     return gMappedRoomBytes;
 }
 
-// Maps a large block and faults it in on a thread of its own, one block at a time.
+// Work on memory that the UI thread writes next, done on a thread of its own: a large block mapped
+// and faulted in, and the new pages of a growing room faulted in. One job of each kind at a time.
 class RowBlockPool::Maker {
 public:
     // Raises std::system_error when the system has no thread to give.
@@ -186,49 +203,83 @@ public:
     Maker& operator=(const Maker&) = delete;
 
     // Begins a block; the one begun before was finished.
-    void Begin()
+    void BeginBlock()
     {
         {
             std::lock_guard lock(m_mutex);
-            m_state = State::Asked;
+            m_blockAsked = true;
         }
         m_asked.notify_one();
     }
     // The block begun, once it is made: nullptr when the system had no room for it.
-    void* Finish()
+    void* FinishBlock()
     {
         std::unique_lock lock(m_mutex);
-        m_made.wait(lock, [this] { return m_state == State::Made; });
-        m_state = State::Idle;
+        m_done.wait(lock, [this] { return m_blockMade; });
+        m_blockMade = false;
         return m_block;
+    }
+    // Begins faulting in the pages of [at, at + bytes), keeping what they hold: the UI thread may
+    // write them meanwhile, but must not unmap or move them before FinishPages. The pages begun
+    // before were finished.
+    void BeginPages(void* at, size_t bytes)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pagesAt = at;
+            m_pagesBytes = bytes;
+        }
+        m_asked.notify_one();
+    }
+    // Once this returns, the pages begun are no longer touched: done, or dropped if not yet begun.
+    void FinishPages()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_pagesRunning)
+            m_pagesAt = nullptr;
+        m_done.wait(lock, [this] { return !m_pagesRunning; });
     }
 
 private:
-    enum class State { Idle, Asked, Made };
-
     void run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_asked.wait(lock, [this] { return m_stop || m_state == State::Asked; });
+            m_asked.wait(lock, [this] { return m_stop || m_pagesAt || m_blockAsked; });
             if (m_stop)
                 return;
-            lock.unlock();
-            void* block = mapAligned(LargeBlockBytes);
-            if (block)
-                faultIn(block, LargeBlockBytes);
-            lock.lock();
-            m_block = block;
-            m_state = State::Made;
-            m_made.notify_one();
+            if (m_pagesAt) {
+                void* const at = m_pagesAt;
+                const size_t bytes = m_pagesBytes;
+                m_pagesAt = nullptr;
+                m_pagesRunning = true;
+                lock.unlock();
+                populate(at, bytes);
+                lock.lock();
+                m_pagesRunning = false;
+            } else {
+                m_blockAsked = false;
+                lock.unlock();
+                void* block = mapAligned(LargeBlockBytes);
+                if (block && !populate(block, LargeBlockBytes))
+                    touch(block, LargeBlockBytes);
+                lock.lock();
+                m_block = block;
+                m_blockMade = true;
+            }
+            m_done.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_asked;
-    std::condition_variable m_made;
-    State m_state = State::Idle;
+    std::condition_variable m_done;
+    bool m_blockAsked = false;
+    bool m_blockMade = false;
     void* m_block = nullptr;
+    void* m_pagesAt = nullptr; // pages asked for and not yet begun
+    size_t m_pagesBytes = 0;
+    bool m_pagesRunning = false;
     bool m_stop = false;
     std::thread m_thread; // last: it starts once the rest is made
 };
@@ -273,17 +324,22 @@ void* RowBlockPool::Take(size_t bytes, MemoryBudget& budget)
     return block;
 }
 
-void RowBlockPool::MakeLargeAhead(MemoryBudget& budget) noexcept
+bool RowBlockPool::hasMaker() noexcept
 {
-    if (m_keptLarge || m_makingAhead)
-        return;
     if (!m_maker) {
         try {
             m_maker = std::make_unique<Maker>();
         } catch (const std::exception&) {
-            return; // no thread: the next block is made when it is taken
+            return false; // no thread: the work is done when it is needed
         }
     }
+    return true;
+}
+
+void RowBlockPool::MakeLargeAhead(MemoryBudget& budget) noexcept
+{
+    if (m_keptLarge || m_makingAhead || !hasMaker())
+        return;
     // Only with room to spare: a block made ahead never makes the budget give kept blocks back.
     try {
         if (!budget.Fits(LargeBlockBytes))
@@ -292,7 +348,7 @@ void RowBlockPool::MakeLargeAhead(MemoryBudget& budget) noexcept
     } catch (const std::exception&) {
         return;
     }
-    m_maker->Begin();
+    m_maker->BeginBlock();
     m_makingAhead = true;
     m_keptBytes += LargeBlockBytes;
     m_mappedBytes += LargeBlockBytes;
@@ -305,10 +361,24 @@ void RowBlockPool::collectAhead() noexcept
     m_makingAhead = false;
     m_keptBytes -= LargeBlockBytes;
     m_mappedBytes -= LargeBlockBytes;
-    if (void* block = m_maker->Finish()) {
+    if (void* block = m_maker->FinishBlock()) {
         m_mappedBytes += LargeBlockBytes;
         keep(block, LargeBlockBytes);
     }
+}
+
+void RowBlockPool::FaultInAhead(void* at, size_t bytes) noexcept
+{
+    if (!hasMaker())
+        return;
+    m_maker->FinishPages();
+    m_maker->BeginPages(at, bytes);
+}
+
+void RowBlockPool::FinishFaultIn() noexcept
+{
+    if (m_maker)
+        m_maker->FinishPages();
 }
 
 void RowBlockPool::Keep(void* block, size_t bytes) noexcept

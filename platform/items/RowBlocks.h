@@ -40,6 +40,12 @@ public:
     // Begins making a large block ahead, as Take does, unless one is kept or being made: for a list
     // whose next block is its first large one.
     void MakeLargeAhead(MemoryBudget& budget) noexcept;
+    // Faults the pages of [at, at + bytes) in on the pool's thread, keeping what they hold, as a
+    // growing room's new pages (GrowingArray.h) before its list reaches them; FinishFaultIn must be
+    // called before they are unmapped or moved. Pages asked for before are finished first.
+    void FaultInAhead(void* at, size_t bytes) noexcept;
+    // Once this returns, the pages asked for are no longer touched.
+    void FinishFaultIn() noexcept;
     // Keeps a block from Take for a later Take of its size.
     void Keep(void* block, size_t bytes) noexcept;
     // Gives a block from Take back to the system at once.
@@ -65,6 +71,8 @@ private:
 
     KeptBlock*& keptOfSize(size_t bytes) noexcept { return bytes == LargeBlockBytes ? m_keptLarge : m_keptSmall; }
     void keep(void* block, size_t bytes) noexcept;
+    // Whether the thread of the work ahead is there, made now if need be.
+    bool hasMaker() noexcept;
     void giveBack(void* block, size_t bytes) noexcept;
     // Waits for the block being made ahead, if any, and keeps it.
     void collectAhead() noexcept;
