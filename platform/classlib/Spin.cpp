@@ -156,7 +156,16 @@ AnsiString TCSpinEdit::Text() const { return Editor()->text().toStdString(); }
 
 void TCSpinEdit::SetText(const AnsiString& text) { Editor()->setText(QString::fromStdString(text)); }
 
-void TCSpinEdit::textChanged() { m_textValue = TryStrToInt(Text()); }
+void TCSpinEdit::textChanged()
+{
+    m_textValue = TryStrToInt(Text());
+    updateValue();
+}
+
+void TCSpinEdit::updateValue()
+{
+    m_value = m_textValue ? std::optional<int>(checkValue(*m_textValue)) : std::nullopt;
+}
 
 int TCSpinEdit::putMinValueBack()
 {
@@ -168,8 +177,17 @@ int TCSpinEdit::putMinValueBack()
 
 void TCSpinEdit::SetValue(int value) { SetText(IntToStr(checkValue(value))); }
 
-void TCSpinEdit::SetMinValue(int minValue) { m_minValue = minValue; }
-void TCSpinEdit::SetMaxValue(int maxValue) { m_maxValue = maxValue; }
+void TCSpinEdit::SetMinValue(int minValue)
+{
+    m_minValue = minValue;
+    updateValue();
+}
+
+void TCSpinEdit::SetMaxValue(int maxValue)
+{
+    m_maxValue = maxValue;
+    updateValue();
+}
 
 void TCSpinEdit::stepBy(int64_t delta)
 {

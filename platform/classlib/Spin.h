@@ -74,6 +74,8 @@ private:
     void editingLeft();
     // Called first on every change of the editor's text, before OnChange.
     void textChanged();
+    // m_value from the text's value and the limits, after a change of either.
+    void updateValue();
     // Value's rare path, kept out of the per-row read: a text with no value becomes MinValue's.
     [[gnu::noinline, gnu::cold]] int putMinValueBack();
 
@@ -84,15 +86,18 @@ private:
     int m_maxValue = 0;
     // What the editor's text holds, as TryStrToInt reads it; kept up to date by textChanged.
     std::optional<int32_t> m_textValue = 0;
+    // What Value returns while the text holds a value: that value within the limits. Worked out
+    // when the text or a limit changes, not by each read, as a fill reads it before every row.
+    std::optional<int> m_value = 0;
     BackLinks m_backLinks;
 };
 
 // Inline: a fill reads it before every row.
 inline int TCSpinEdit::Value()
 {
-    if (!m_textValue) [[unlikely]]
+    if (!m_value) [[unlikely]]
         return putMinValueBack();
-    return checkValue(*m_textValue);
+    return *m_value;
 }
 
 inline int TCSpinEdit::checkValue(int64_t value) const

@@ -199,6 +199,12 @@ TEST_F(SpinEditTest, LimitsTheValueOnlyWhenMinValueAndMaxValueDiffer)
     spin->SetMaxValue(5);
     spin->SetValue(1000);
     EXPECT_EQ(spin->Value(), 1000);
+
+    // Limits set after the text hold for the next read.
+    spin->SetMaxValue(500);
+    EXPECT_EQ(spin->Value(), 500);
+    spin->SetMinValue(500);
+    EXPECT_EQ(spin->Value(), 1000) << "equal limits again";
 }
 
 TEST_F(SpinEditTest, LeavingTheEditorPutsAValueBeyondTheLimitsBack)
