@@ -85,10 +85,11 @@ void TfrmMain::Button1Click(TObject* /*Sender*/)
     // must not leave the list unpainted or in list style; the error box then tells why.
     std::exception_ptr failure;
     try {
-        ListView1->Items()->Clear();
+        TListItems* const items = ListView1->Items();
+        items->Clear();
         // The count is read anew before every row: its cost counts in what the bench measures.
         for (int32_t i = 0; i < CSpinEdit1->Value(); ++i)
-            PutTestRow(*ListView1->Items()->Add(), i);
+            PutTestRow(*items->Add(), i);
     } catch (...) {
         failure = std::current_exception();
     }
