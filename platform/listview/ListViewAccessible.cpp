@@ -27,17 +27,6 @@ QAccessibleInterface* createInterface(const QString& className, QObject* object)
     return guardListViewEvent(control, kNoInterface, [control] { return new ListViewAccessible(control); });
 }
 
-ListViewAccessible::Pacing& currentPacing()
-{
-    static ListViewAccessible::Pacing pacing;
-    return pacing;
-}
-
-ListViewAccessible* accessibleOf(ListViewControl* control)
-{
-    return dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(control));
-}
-
 QRect toGlobal(const QWidget* widget, const QRect& rect)
 {
     return rect.isEmpty() ? QRect() : QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
@@ -92,7 +81,9 @@ private:
 
 // ---- ListViewAccessible -----------------------------------------------------------------------
 
-ListViewAccessible::ListViewAccessible(ListViewControl* control) : QAccessibleWidget(control, QAccessible::Table)
+ListViewAccessible::ListViewAccessible(ListViewControl* control)
+    : QAccessibleWidget(control, QAccessible::Table)
+    , m_moves(this)
 {
     m_noCell = QAccessible::registerAccessibleInterface(new NoCell(this));
 }
@@ -113,9 +104,14 @@ void ListViewAccessible::installFactory()
     (void)installed;
 }
 
+ListViewAccessible* ListViewAccessible::of(ListViewControl* control)
+{
+    return dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(control));
+}
+
 void ListViewAccessible::setPacing(Pacing pacing)
 {
-    currentPacing() = pacing;
+    ListViewMoveAnnouncer::setPacing(pacing);
 }
 
 void ListViewAccessible::announceSelection(ListViewControl* control, int oldRow, int newRow)
@@ -124,13 +120,8 @@ void ListViewAccessible::announceSelection(ListViewControl* control, int oldRow,
     if (!QAccessible::isActive())
         return;
     guardListViewEvent(control, [&] {
-        if (ListViewAccessible* table = accessibleOf(control)) {
-            if (!table->m_selectionPending) {
-                table->m_selectionPending = true;
-                table->m_announcedSelectedRow = oldRow;
-            }
-            table->paceAnnouncement(control);
-        }
+        if (ListViewAccessible* table = of(control))
+            table->m_moves.selectionMoved(control, oldRow);
     });
 }
 
@@ -139,80 +130,32 @@ void ListViewAccessible::announceFocus(ListViewControl* control, int row)
     if (!QAccessible::isActive() || !control->hasFocus() || row < 0 || row >= control->itemCount())
         return;
     guardListViewEvent(control, [&] {
-        if (ListViewAccessible* table = accessibleOf(control)) {
-            table->m_focusPending = true;
-            table->paceAnnouncement(control);
-        }
+        if (ListViewAccessible* table = of(control))
+            table->m_moves.focusMoved(control);
     });
 }
 
-void ListViewAccessible::paceAnnouncement(ListViewControl* control)
+void ListViewAccessible::sendFocus(int row)
 {
-    const Pacing pacing = currentPacing();
-    const bool alone = !m_sinceMove.isValid() || m_sinceMove.elapsed() >= pacing.aloneMs;
-    m_sinceMove.start();
-    if (alone || m_inMove) {
-        if (!m_inMove) {
-            // The rest of this move (the selection after the focus) goes out with it. Without the
-            // memory to post the move's end, it ends now: the rest is paced as a fast move's is.
-            m_inMove = postListViewCall(control, [control] {
-                if (ListViewAccessible* table = accessibleOf(control))
-                    table->m_inMove = false;
-            });
-        }
-        announcePending(control);
-        return;
+    if (row != m_focusedRow) {
+        m_previousFocusedRow = m_focusedRow;
+        m_focusedRow = row;
     }
-    if (!m_quietTimer) {
-        m_quietTimer = new QTimer(control);
-        m_quietTimer->setSingleShot(true);
-        QObject::connect(m_quietTimer, &QTimer::timeout, control, [control] {
-            guardListViewEvent(control, [control] {
-                if (ListViewAccessible* table = accessibleOf(control))
-                    table->announcePending(control);
-            });
-        });
-    }
-    m_quietTimer->start(pacing.quietMs);
+    QAccessibleEvent event(cachedCell(row, 0), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
-void ListViewAccessible::announcePending(ListViewControl* control)
+void ListViewAccessible::sendSelectionChange(int row, QAccessible::Event type)
 {
-    if (m_quietTimer)
-        m_quietTimer->stop();
-    if (std::exchange(m_focusPending, false)) {
-        const int row = control->currentRow();
-        if (control->hasFocus() && row >= 0 && row < control->itemCount()) {
-            if (row != m_focusedRow) {
-                m_previousFocusedRow = m_focusedRow;
-                m_focusedRow = row;
-            }
-            QAccessibleEvent event(cachedCell(row, 0), QAccessible::Focus);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
-    if (std::exchange(m_selectionPending, false)) {
-        const int oldRow = m_announcedSelectedRow;
-        const int newRow = control->selectedRow();
-        m_announcedSelectedRow = newRow;
-        if (oldRow == newRow)
-            return;
-        auto announce = [&](int row, QAccessible::Event type) {
-            if (row < 0 || row >= control->itemCount())
-                return; // a row dropped with the count has nothing left to announce
-            QAccessibleEvent event(cachedCell(row, 0), type);
-            QAccessible::updateAccessibility(&event);
-        };
-        announce(oldRow, QAccessible::SelectionRemove);
-        announce(newRow, QAccessible::SelectionAdd);
-    }
+    QAccessibleEvent event(cachedCell(row, 0), type);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ListViewAccessible::announceSortOrder(ListViewControl* control, int column)
 {
     if (!QAccessible::isActive())
         return;
-    ListViewAccessible* table = accessibleOf(control);
+    ListViewAccessible* table = of(control);
     if (!table || column < 0 || column >= table->headerCount())
         return;
     // Only a header cell a client has met can have a description it keeps.

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ListViewMoveAnnouncer.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
 
 #include <list>
 #include <unordered_map>
@@ -72,12 +71,7 @@ public:
     // What the control announces. Each returns at once while no accessibility client is active, so
     // a count change costs one test when nobody listens.
     //
-    // The selection and the focus follow the pacing below: a move that comes on its own is
-    // announced at once; moves that follow each other fast (a held arrow key repeats every 30 to
-    // 40 ms) are announced together, for the row the last one reached, once no move has come for
-    // a moment. A screen reader takes well over 100 ms to read a row, and Qt's bridge holds every
-    // key pressed meanwhile until the screen reader has seen it (for at most 100 ms, then it
-    // gives up with "keyEventError"): announcing every repeat left it seconds behind the keys.
+    // The selection and the focus follow ListViewMoveAnnouncer's pacing.
     //
     // The selected row's caption cell stands for the row, as it carries the focus: one event for
     // the row that lost the selection and one for the row that gained it.
@@ -85,10 +79,7 @@ public:
     // The focused row's caption cell takes the keyboard focus (only while the control has it).
     static void announceFocus(ListViewControl* control, int row);
 
-    struct Pacing {
-        int aloneMs = 1000; // a move this long after the one before comes on its own
-        int quietMs = 150;  // moves in a row are announced once none has come for this long
-    };
+    using Pacing = ListViewMoveAnnouncer::Pacing;
     // For tests: Pacing{0, 0} announces every move at once.
     static void setPacing(Pacing pacing);
     // The column's image now says another sort order (ListViewControl::setSortImage()): its header
@@ -98,6 +89,8 @@ public:
     static void announceModelChange(ListViewControl* control, QAccessibleTableModelChangeEvent::ModelChangeType change,
                                     int first = -1, int last = -1);
 
+    // The control's interface, where it is one of these.
+    static ListViewAccessible* of(ListViewControl* control);
     // The control while it lives; nullptr once its destruction has begun.
     ListViewControl* control() const;
     // The header cell of column (report style only), or nullptr.
@@ -184,16 +177,11 @@ private:
     int m_focusedRow = -1;
     int m_previousFocusedRow = -1;
 
-    // Pacing (see announceSelection()): marks a change to announce, and announces now or later.
-    void paceAnnouncement(ListViewControl* control);
-    // Announces what changed since the last announcement: the focus, then the selection.
-    void announcePending(ListViewControl* control);
-    bool m_focusPending = false;
-    bool m_selectionPending = false;
-    int m_announcedSelectedRow = -1; // the row that was selected when the selection was last announced
-    QElapsedTimer m_sinceMove;
-    bool m_inMove = false; // announcing a move now: what else it changes goes out with it
-    QPointer<QTimer> m_quietTimer;
+    // What m_moves sends: the row's caption cell as focused, or as having gained or lost the selection.
+    friend class ListViewMoveAnnouncer;
+    void sendFocus(int row);
+    void sendSelectionChange(int row, QAccessible::Event type);
+    ListViewMoveAnnouncer m_moves;
     // The placeholder's registration, made with the table, so that cellAt() has it without memory.
     mutable QAccessible::Id m_noCell = 0;
 };
