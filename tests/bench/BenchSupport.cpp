@@ -8,6 +8,7 @@
 #include "RowBlocks.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,6 +62,25 @@ size_t ResidentBytes()
     if (statm)
         std::fclose(statm);
     return read ? residentPages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+FreshMapping::FreshMapping(size_t bytes)
+{
+    constexpr size_t hugePage = size_t(2) << 20;
+    m_mappedBytes = bytes + hugePage;
+    void* mapped = mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return;
+    m_mapped = mapped;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    m_memory = reinterpret_cast<void*>((start + hugePage - 1) & ~(uintptr_t(hugePage) - 1));
+    madvise(m_memory, bytes, MADV_HUGEPAGE);
+}
+
+FreshMapping::~FreshMapping()
+{
+    if (m_mapped)
+        munmap(m_mapped, m_mappedBytes);
 }
 
 void PaintClock::runPendingPaints()

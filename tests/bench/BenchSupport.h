@@ -38,6 +38,28 @@ size_t HeapBytesInUse();
 // C++ can be measured only so).
 size_t ResidentBytes();
 
+// The bytes a row the write limits write: what a stored row took while its item kept its texts in
+// fixed slots, kept so that the limits stay the same yardstick whatever a row takes now.
+constexpr size_t kLimitRowBytes = 144;
+
+// Memory the process has not touched yet: a fresh private mapping of `bytes` starting at a 2 MiB
+// boundary, advised for transparent huge pages as the stored lists' row blocks are. memory() is
+// null when the system had no room.
+class FreshMapping {
+public:
+    explicit FreshMapping(size_t bytes);
+    ~FreshMapping();
+    FreshMapping(const FreshMapping&) = delete;
+    FreshMapping& operator=(const FreshMapping&) = delete;
+
+    void* memory() const { return m_memory; }
+
+private:
+    void* m_mapped = nullptr;
+    void* m_memory = nullptr;
+    size_t m_mappedBytes = 0;
+};
+
 // Lets pending paints run (the paint after a fill) and adds up how long it took, for benchmarks
 // that keep it out of their time but report it.
 class PaintClock {

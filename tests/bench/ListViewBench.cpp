@@ -62,10 +62,6 @@ void BM_StoredRowMemory(benchmark::State& state)
 }
 BENCHMARK(BM_StoredRowMemory)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The bytes a row the write limits write: what a stored row took while its item kept its texts in
-// fixed slots, kept so that the limits stay the same yardstick whatever a row takes now.
-constexpr size_t kLimitRowBytes = 144;
-
 // The least a refill can cost for its memory: 144 bytes a row written by memset, the fastest plain
 // writer, into memory already faulted in (written once before the first iteration), of the pages a
 // plain mapping gets.
@@ -94,23 +90,19 @@ BENCHMARK(BM_KeptWriteLimit)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMill
 // iteration. Mapping and unmapping are outside the time; the page faults are inside.
 void BM_FreshWriteLimit(benchmark::State& state)
 {
-    constexpr size_t hugePage = size_t(2) << 20;
     const size_t bytes = static_cast<size_t>(state.range(0)) * kLimitRowBytes;
     for (auto _ : state) {
         state.PauseTiming();
-        void* mapped = mmap(nullptr, bytes + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) {
+        auto mapping = std::make_unique<FreshMapping>(bytes);
+        if (!mapping->memory()) {
             state.SkipWithError("no room for the rows' bytes");
             break;
         }
-        const auto start = reinterpret_cast<uintptr_t>(mapped);
-        void* memory = reinterpret_cast<void*>((start + hugePage - 1) & ~(uintptr_t(hugePage) - 1));
-        madvise(memory, bytes, MADV_HUGEPAGE);
         state.ResumeTiming();
-        std::memset(memory, 0x5a, bytes);
+        std::memset(mapping->memory(), 0x5a, bytes);
         benchmark::ClobberMemory();
         state.PauseTiming();
-        munmap(mapped, bytes + hugePage);
+        mapping.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
