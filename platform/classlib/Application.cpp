@@ -71,27 +71,40 @@ uint64_t startupAddressSpaceBytes()
 // blocks of items and its position list).
 constexpr uint64_t kFirstWorkBytes = uint64_t(16) << 20;
 
-// A limit must leave room to start, for the memory reserve, and beyond what the budget holds back
-// from that limit, for the first work.
+// Whole MiB of bytes, rounded down or up.
+unsigned long long mibDown(uint64_t bytes)
+{
+    return static_cast<unsigned long long>(bytes >> 20);
+}
+unsigned long long mibUp(uint64_t bytes)
+{
+    return static_cast<unsigned long long>((bytes + (uint64_t(1) << 20) - 1) >> 20);
+}
+
+// A limit of the process's own must leave room to start, for the memory reserve and the first
+// work, and what the budget holds back from it. The line that refuses gives what is left rounded
+// down and what is needed rounded up, so the two figures never look equal.
 void checkMemoryToStart(const char* programPath)
 {
     const MemoryFigures figures = ReadMemoryFigures();
     if (figures.addressSpace)
         mallopt(M_ARENA_MAX, 1);
     const uint64_t startBytes = startupAddressSpaceBytes() + kMemoryReserveBytes + kFirstWorkBytes;
-    const auto check = [programPath, startBytes](const std::optional<MemoryLimit>& limit, const char* what) {
+    const uint64_t heldBackBytes = MemoryReserveBytes(MemoryLimitKind::Process);
+    const auto check = [&](const std::optional<MemoryLimit>& limit, const char* what) {
         if (!limit)
             return;
         const uint64_t freeBytes = limit->limitBytes > limit->usedBytes ? limit->limitBytes - limit->usedBytes : 0;
-        const uint64_t neededBytes = startBytes + MemoryReserveBytes(limit->limitBytes);
-        if (freeBytes >= neededBytes)
+        if (freeBytes >= startBytes + heldBackBytes)
             return;
+        const unsigned long long limitMiB = mibDown(limit->limitBytes);
+        const unsigned long long freeMiB = std::min(mibDown(freeBytes), limitMiB);
         std::fprintf(stderr,
-                     "%s: too little memory to start: %s leaves %llu MiB of the %llu MiB it allows, and starting "
-                     "needs %llu MiB\n",
-                     programName(programPath).c_str(), what, static_cast<unsigned long long>(freeBytes >> 20),
-                     static_cast<unsigned long long>(limit->limitBytes >> 20),
-                     static_cast<unsigned long long>(neededBytes >> 20));
+                     "%s: too little memory to start: %s allows %llu MiB, %llu MiB of it in use, which leaves "
+                     "%llu MiB; starting needs %llu MiB: %llu MiB to start and fill the first rows, and %llu MiB "
+                     "held back for the error box and repaints\n",
+                     programName(programPath).c_str(), what, limitMiB, limitMiB - freeMiB, freeMiB,
+                     mibUp(startBytes + heldBackBytes), mibUp(startBytes), mibDown(heldBackBytes));
         std::exit(1);
     };
     check(figures.addressSpace, "the address space limit (ulimit -v)");

@@ -489,9 +489,12 @@ void TListItems::Sort(TLVCompare compare, intptr_t lParam)
     if (m_ownerData || m_items.size() < 2 || !compare)
         return;
     // Sort plain pointers and take the new order over only at the end: an exception out of compare
-    // then leaves the list as it was.
+    // then leaves the list as it was. The two arrays are 12 bytes a row: a list as large as memory
+    // allows can need more than is left, so they are checked against the budget as its rows were.
+    const size_t count = m_items.size();
+    StoredRowsBudget().Require((count + count / 2 + 1) * sizeof(ItemPtr));
     std::vector<ItemPtr> order(m_items.begin(), m_items.end());
-    std::vector<ItemPtr> buffer(order.size() / 2 + 1);
+    std::vector<ItemPtr> buffer(count / 2 + 1);
     for (size_t i = 0; i < order.size() && i < size_t(SortRun::InsertionRun); ++i)
         prefetchItem(order[i]);
     SortRun{compare, lParam, order.data() + order.size()}.sort(order.data(), order.data() + order.size(), buffer.data());

@@ -51,23 +51,29 @@ std::optional<uint64_t> parseNumber(std::string_view text)
     return value;
 }
 
-// "Name:   123 kB" of /proc/meminfo, in bytes.
-std::optional<uint64_t> meminfoField(std::string_view meminfo, std::string_view name)
+// The number after "name" and the separator on a line of its own, as /proc/meminfo ("Name:   123 kB")
+// and a cgroup's memory.stat ("name 123") write them.
+std::optional<uint64_t> fieldOf(std::string_view text, std::string_view name, char separator)
 {
     size_t at = 0;
-    while (at < meminfo.size()) {
-        size_t end = meminfo.find('\n', at);
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
         if (end == std::string_view::npos)
-            end = meminfo.size();
-        const std::string_view line = meminfo.substr(at, end - at);
-        if (line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == ':') {
-            const auto kiB = parseNumber(line.substr(name.size() + 1));
-            if (kiB && *kiB <= kNoLimit / 1024)
-                return *kiB * 1024;
-            return std::nullopt;
-        }
+            end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        if (line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == separator)
+            return parseNumber(line.substr(name.size() + 1));
         at = end + 1;
     }
+    return std::nullopt;
+}
+
+// A field of /proc/meminfo, in bytes.
+std::optional<uint64_t> meminfoField(std::string_view meminfo, std::string_view name)
+{
+    const auto kiB = fieldOf(meminfo, name, ':');
+    if (kiB && *kiB <= kNoLimit / 1024)
+        return *kiB * 1024;
     return std::nullopt;
 }
 
@@ -122,6 +128,13 @@ CgroupPaths ownCgroup(const MemoryFiles& files)
     return paths;
 }
 
+// A group's usage counts its page cache; the kernel reclaims the inactive files among it before it
+// ends anything in the group, so they are room (what container tools call the working set).
+MemoryLimit groupLimit(uint64_t limit, uint64_t usage, uint64_t inactiveFile)
+{
+    return MemoryLimit{limit, usage - std::min(usage, inactiveFile)};
+}
+
 std::optional<MemoryLimit> cgroupLimit(const MemoryFiles& files)
 {
     const CgroupPaths paths = ownCgroup(files);
@@ -132,7 +145,7 @@ std::optional<MemoryLimit> cgroupLimit(const MemoryFiles& files)
             const auto limit = parseNumber(max);
             const auto used = parseNumber(readFile(paths.v2 + "/memory.current"));
             if (limit && used)
-                return MemoryLimit{*limit, *used};
+                return groupLimit(*limit, *used, fieldOf(readFile(paths.v2 + "/memory.stat"), "inactive_file", ' ').value_or(0));
             return std::nullopt;
         }
     }
@@ -140,14 +153,15 @@ std::optional<MemoryLimit> cgroupLimit(const MemoryFiles& files)
         const auto limit = parseNumber(readFile(paths.v1 + "/memory.limit_in_bytes"));
         const auto used = parseNumber(readFile(paths.v1 + "/memory.usage_in_bytes"));
         if (limit && used && *limit < kCgroupV1NoLimit)
-            return MemoryLimit{*limit, *used};
+            return groupLimit(*limit, *used,
+                              fieldOf(readFile(paths.v1 + "/memory.stat"), "total_inactive_file", ' ').value_or(0));
     }
     return std::nullopt;
 }
 
-uint64_t leftUnder(uint64_t limitBytes, uint64_t usedBytes, uint64_t reserveOf)
+uint64_t leftUnder(uint64_t limitBytes, uint64_t usedBytes, MemoryLimitKind kind)
 {
-    const uint64_t reserve = MemoryReserveBytes(reserveOf);
+    const uint64_t reserve = MemoryReserveBytes(kind);
     if (usedBytes >= limitBytes || limitBytes - usedBytes <= reserve)
         return 0;
     return limitBytes - usedBytes - reserve;
@@ -167,13 +181,13 @@ uint64_t MemoryHeadroomBytes(const MemoryFigures& figures)
     for (const auto& limit : {figures.addressSpace, figures.dataSegment}) {
         if (limit) {
             const uint64_t used = limit->usedBytes - std::min(limit->usedBytes, figures.heapFreeBytes);
-            headroom = std::min(headroom, leftUnder(limit->limitBytes, used, limit->limitBytes));
+            headroom = std::min(headroom, leftUnder(limit->limitBytes, used, MemoryLimitKind::Process));
         }
     }
     if (const auto& limit = figures.controlGroup)
-        headroom = std::min(headroom, leftUnder(limit->limitBytes, limit->usedBytes, limit->limitBytes));
+        headroom = std::min(headroom, leftUnder(limit->limitBytes, limit->usedBytes, MemoryLimitKind::Shared));
     if (figures.availableBytes)
-        headroom = std::min(headroom, leftUnder(*figures.availableBytes, 0, figures.totalBytes));
+        headroom = std::min(headroom, leftUnder(*figures.availableBytes, 0, MemoryLimitKind::Shared));
     return headroom;
 }
 
@@ -198,7 +212,6 @@ MemoryFigures ReadMemoryFigures(const MemoryFiles& files)
     figures.controlGroup = cgroupLimit(files);
     const std::string meminfo = readFile(files.meminfo);
     figures.availableBytes = meminfoField(meminfo, "MemAvailable");
-    figures.totalBytes = meminfoField(meminfo, "MemTotal").value_or(0);
     return figures;
 }
 

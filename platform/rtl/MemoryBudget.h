@@ -15,30 +15,36 @@ struct MemoryLimit {
 struct MemoryFigures {
     std::optional<MemoryLimit> addressSpace; // RLIMIT_AS against the process's virtual size
     std::optional<MemoryLimit> dataSegment;  // RLIMIT_DATA against its data and stack
-    std::optional<MemoryLimit> controlGroup; // its own cgroup's memory limit against the group's usage
-    std::optional<uint64_t> availableBytes;  // MemAvailable: what can be had without swapping
-    uint64_t totalBytes = 0;                 // MemTotal
+    // Its own cgroup's memory limit against the group's usage less the page cache the kernel would
+    // reclaim first (inactive files).
+    std::optional<MemoryLimit> controlGroup;
+    std::optional<uint64_t> availableBytes; // MemAvailable: what can be had without swapping
     // Free memory inside malloc's heap: counted in the virtual size and the data segment, yet
     // reusable without either growing (rows deleted leave it behind, as the heap rarely shrinks).
     uint64_t heapFreeBytes = 0;
 };
 
-// Held back from every limit: room for the error box, repaints and Qt's own needs.
-constexpr uint64_t kMemoryReserveBaseBytes = uint64_t(128) << 20;
+// Which limit a reserve is held back from: one of the process's own (ulimit -v, ulimit -d), or one
+// it shares with other programs (its control group, the machine's available memory).
+enum class MemoryLimitKind { Process, Shared };
 
-// What MemoryHeadroomBytes holds back from a limit of limitBytes: kMemoryReserveBaseBytes and an
-// eighth of the limit.
-constexpr uint64_t MemoryReserveBytes(uint64_t limitBytes)
+// Held back from every limit: room for the error box, repaints and Qt's own needs once a fill stops.
+constexpr uint64_t kMemoryOwnReserveBytes = uint64_t(128) << 20;
+// Held back besides from a limit shared with other programs: room for their growth while a fill
+// runs and for the file pages they run from, which MemAvailable counts as reclaimable. The kernel's
+// own margin (its watermarks, min_free_kbytes) is already left out of MemAvailable.
+constexpr uint64_t kMemorySharedMarginBytes = uint64_t(128) << 20;
+
+// What the budget, and the check before the program starts, hold back from a limit. A fixed figure,
+// whatever the machine's size: the memory the system needs to stay responsive does not grow with it.
+constexpr uint64_t MemoryReserveBytes(MemoryLimitKind kind)
 {
-    return kMemoryReserveBaseBytes + limitBytes / 8;
+    return kMemoryOwnReserveBytes + (kind == MemoryLimitKind::Shared ? kMemorySharedMarginBytes : 0);
 }
 
 // What may still be taken, in bytes: the least of what each limit leaves (the address space and the
-// data segment with the heap's free memory counted as room), each less a reserve of
-// kMemoryReserveBaseBytes plus an eighth of that limit (of MemTotal for the available memory).
-// The eighth covers sorting what was stored afterwards (a sort needs a small part of the memory of
-// what it sorts) and, for physical memory, keeps the rest of the desktop out of swap. 0 when a
-// reserve takes it all; UINT64_MAX when nothing is known.
+// data segment with the heap's free memory counted as room), each less its MemoryReserveBytes.
+// 0 when a reserve takes it all; UINT64_MAX when nothing is known.
 uint64_t MemoryHeadroomBytes(const MemoryFigures& figures);
 
 // Where ReadMemoryFigures looks; tests point it at files of their own.
@@ -49,7 +55,8 @@ struct MemoryFiles {
 };
 
 // The figures of this process now: getrlimit, statm, meminfo, and the memory limit of the process's
-// own cgroup (v2 memory.max, else v1 memory.limit_in_bytes). A file that cannot be read gives no limit.
+// own cgroup (v2 memory.max, else v1 memory.limit_in_bytes) with its usage and memory.stat. A file
+// that cannot be read gives no limit.
 MemoryFigures ReadMemoryFigures(const MemoryFiles& files = MemoryFiles());
 
 // Memory the process holds for reuse rather than for what it shows (blocks kept after their data was

@@ -287,6 +287,25 @@ TEST(ListItems, ComparisonThatThrowsLeavesTheListAsItWas)
     EXPECT_EQ(captions(items), before);
 }
 
+// A sort takes 12 bytes a row besides the rows: more than a list filled to the budget's end has left.
+TEST(ListItems, SortBeyondTheBudgetRaisesOutOfMemoryAndLeavesTheListAsItWas)
+{
+    StoredRowsBudgetScope budget;
+    TListItems items;
+    fill(items, {"c", "b", "a", "d"});
+    const auto before = captions(items);
+    int calls = 0;
+    budget.setRoom(0);
+    StoredRowBlocks().ReleaseKept(0);
+    EXPECT_THROW(items.Sort(byCaption, reinterpret_cast<intptr_t>(&calls)), EOutOfMemory);
+    EXPECT_EQ(captions(items), before);
+    EXPECT_EQ(calls, 0);
+
+    budget.setRoom(StoredRowsBudgetScope::Plenty);
+    items.Sort(byCaption, reinterpret_cast<intptr_t>(&calls));
+    EXPECT_EQ(captions(items), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
 namespace {
 
 void fillTestRows(TListItems& items, int rows)

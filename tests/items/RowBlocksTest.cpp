@@ -17,11 +17,12 @@ constexpr uint64_t MiB = uint64_t(1) << 20;
 constexpr size_t Small = RowBlockPool::SmallBlockBytes;
 constexpr size_t Large = RowBlockPool::LargeBlockBytes;
 
-// A process under an address-space limit of 512 MiB whose only memory is the pool's blocks: the
-// budget leaves 512 MiB less its reserve of 128 MiB and an eighth, 320 MiB, for them.
+// A process under an address-space limit of 448 MiB whose only memory is the pool's blocks: the
+// budget leaves 448 MiB less its reserve of 128 MiB, 320 MiB, for them.
 struct LimitedProcess {
-    static constexpr uint64_t limitBytes = 512 * MiB;
-    static constexpr uint64_t roomBytes = 320 * MiB;
+    static constexpr uint64_t limitBytes = 448 * MiB;
+    static constexpr uint64_t roomBytes = limitBytes - MemoryReserveBytes(MemoryLimitKind::Process);
+    static_assert(roomBytes == 320 * MiB);
 
     RowBlockPool pool;
     MemoryBudget budget{[this] {

@@ -30,7 +30,7 @@ private:
     MemoryFigures figures() const
     {
         constexpr uint64_t limit = uint64_t(1) << 40;
-        const uint64_t reserve = kMemoryReserveBaseBytes + limit / 8;
+        constexpr uint64_t reserve = MemoryReserveBytes(MemoryLimitKind::Process);
         MemoryFigures figures;
         figures.addressSpace = MemoryLimit{limit, limit - reserve - m_roomBytes};
         return figures;

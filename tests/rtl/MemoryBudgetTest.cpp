@@ -18,22 +18,23 @@ constexpr uint64_t MiB = uint64_t(1) << 20;
 constexpr uint64_t GiB = uint64_t(1) << 30;
 constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
 
+constexpr uint64_t kOwn = MemoryReserveBytes(MemoryLimitKind::Process);
+constexpr uint64_t kShared = MemoryReserveBytes(MemoryLimitKind::Shared);
+
 // What a limit of limitBytes leaves when usedBytes of it are taken.
-uint64_t left(uint64_t limitBytes, uint64_t usedBytes)
+uint64_t left(uint64_t limitBytes, uint64_t usedBytes, uint64_t reserve)
 {
-    return limitBytes - usedBytes - kMemoryReserveBaseBytes - limitBytes / 8;
+    return limitBytes - usedBytes - reserve;
 }
 
 MemoryFigures figures(std::optional<MemoryLimit> addressSpace, std::optional<MemoryLimit> dataSegment,
-                      std::optional<MemoryLimit> controlGroup, std::optional<uint64_t> availableBytes,
-                      uint64_t totalBytes)
+                      std::optional<MemoryLimit> controlGroup, std::optional<uint64_t> availableBytes)
 {
     MemoryFigures result;
     result.addressSpace = addressSpace;
     result.dataSegment = dataSegment;
     result.controlGroup = controlGroup;
     result.availableBytes = availableBytes;
-    result.totalBytes = totalBytes;
     return result;
 }
 
@@ -54,25 +55,26 @@ TEST(MemoryHeadroom, TheTightestLimitLessItsReserve)
     const MemoryLimit roomy{64 * GiB, 1 * GiB};
     const auto none = std::nullopt;
     const HeadroomCase cases[] = {
-        {"nothing known", figures(none, none, none, none, 0), kNone},
-        {"no limit, 8 of 16 GiB available", figures(none, none, none, 8 * GiB, 16 * GiB),
-         8 * GiB - kMemoryReserveBaseBytes - 2 * GiB},
-        {"address space the tightest", figures(MemoryLimit{3 * GiB, 1 * GiB}, roomy, roomy, 20 * GiB, 24 * GiB),
-         left(3 * GiB, 1 * GiB)},
-        {"data segment the tightest", figures(roomy, MemoryLimit{2 * GiB, 512 * MiB}, roomy, 20 * GiB, 24 * GiB),
-         left(2 * GiB, 512 * MiB)},
-        {"control group the tightest", figures(roomy, roomy, MemoryLimit{4 * GiB, 3 * GiB}, 20 * GiB, 24 * GiB),
-         left(4 * GiB, 3 * GiB)},
-        {"available memory the tightest", figures(roomy, roomy, roomy, 4 * GiB, 24 * GiB),
-         4 * GiB - kMemoryReserveBaseBytes - 3 * GiB},
-        {"reserve larger than what is left", figures(MemoryLimit{2 * GiB, 2 * GiB - 100 * MiB}, none, none, none, 0), 0},
-        {"more in use than the limit", figures(none, none, MemoryLimit{1 * GiB, 2 * GiB}, none, 0), 0},
-        {"available less than the desktop's reserve", figures(none, none, none, 1 * GiB, 16 * GiB), 0},
+        {"nothing known", figures(none, none, none, none), kNone},
+        {"no limit, 8 GiB available", figures(none, none, none, 8 * GiB), 8 * GiB - kShared},
+        // The reserve is the same whatever the machine's size: a busy machine still fills.
+        {"no limit, 400 MiB available", figures(none, none, none, 400 * MiB), 400 * MiB - kShared},
+        {"address space the tightest", figures(MemoryLimit{3 * GiB, 1 * GiB}, roomy, roomy, 20 * GiB),
+         left(3 * GiB, 1 * GiB, kOwn)},
+        {"data segment the tightest", figures(roomy, MemoryLimit{2 * GiB, 512 * MiB}, roomy, 20 * GiB),
+         left(2 * GiB, 512 * MiB, kOwn)},
+        {"control group the tightest", figures(roomy, roomy, MemoryLimit{4 * GiB, 3 * GiB}, 20 * GiB),
+         left(4 * GiB, 3 * GiB, kShared)},
+        {"available memory the tightest", figures(roomy, roomy, roomy, 1 * GiB), 1 * GiB - kShared},
+        {"reserve larger than what is left", figures(MemoryLimit{2 * GiB, 2 * GiB - 100 * MiB}, none, none, none), 0},
+        {"more in use than the limit", figures(none, none, MemoryLimit{1 * GiB, 2 * GiB}, none), 0},
+        {"available less than the reserve", figures(none, none, none, kShared - 1), 0},
         {"the heap's free memory is room in the address space and the data segment",
-         withHeapFree(figures(MemoryLimit{3 * GiB, 2 * GiB}, MemoryLimit{3 * GiB, 2 * GiB}, none, none, 0), 1 * GiB),
-         left(3 * GiB, 1 * GiB)},
+         withHeapFree(figures(MemoryLimit{3 * GiB, 2 * GiB}, MemoryLimit{3 * GiB, 2 * GiB}, none, none), 1 * GiB),
+         left(3 * GiB, 1 * GiB, kOwn)},
         {"but not in the control group, whose usage counts what is resident",
-         withHeapFree(figures(none, none, MemoryLimit{3 * GiB, 2 * GiB}, none, 0), 1 * GiB), left(3 * GiB, 2 * GiB)},
+         withHeapFree(figures(none, none, MemoryLimit{3 * GiB, 2 * GiB}, none), 1 * GiB),
+         left(3 * GiB, 2 * GiB, kShared)},
     };
     for (const HeadroomCase& c : cases)
         EXPECT_EQ(MemoryHeadroomBytes(c.figures), c.expected) << c.name;
@@ -125,6 +127,12 @@ TEST(ReadMemoryFigures, OwnControlGroupsLimitAndUnreadableLimitsAsNone)
           {"cgroup/user.slice/app-1.scope/memory.max", "3000000000\n"},
           {"cgroup/user.slice/app-1.scope/memory.current", "1000000000\n"}},
          MemoryLimit{3000000000, 1000000000}},
+        {"v2 limit, the inactive files of its page cache not counted as used",
+         {{"self/cgroup", v2},
+          {"cgroup/user.slice/app-1.scope/memory.max", "3000000000\n"},
+          {"cgroup/user.slice/app-1.scope/memory.current", "1000000000\n"},
+          {"cgroup/user.slice/app-1.scope/memory.stat", "anon 500\nfile 700000000\ninactive_file 600000000\n"}},
+         MemoryLimit{3000000000, 400000000}},
         {"v2 without a limit", {{"self/cgroup", v2}, {"cgroup/user.slice/app-1.scope/memory.max", "max\n"},
                                 {"cgroup/user.slice/app-1.scope/memory.current", "5\n"}},
          std::nullopt},
@@ -137,6 +145,18 @@ TEST(ReadMemoryFigures, OwnControlGroupsLimitAndUnreadableLimitsAsNone)
           {"cgroup/memory/box/7/memory.limit_in_bytes", "2147483648\n"},
           {"cgroup/memory/box/7/memory.usage_in_bytes", "1073741824\n"}},
          MemoryLimit{2147483648, 1073741824}},
+        {"v1 limit, the group's inactive files not counted as used",
+         {{"self/cgroup", v1},
+          {"cgroup/memory/box/7/memory.limit_in_bytes", "2147483648\n"},
+          {"cgroup/memory/box/7/memory.usage_in_bytes", "1073741824\n"},
+          {"cgroup/memory/box/7/memory.stat", "cache 900000000\ninactive_file 1\ntotal_inactive_file 73741824\n"}},
+         MemoryLimit{2147483648, 1000000000}},
+        {"v1 inactive files beyond the usage",
+         {{"self/cgroup", v1},
+          {"cgroup/memory/box/7/memory.limit_in_bytes", "2147483648\n"},
+          {"cgroup/memory/box/7/memory.usage_in_bytes", "1000\n"},
+          {"cgroup/memory/box/7/memory.stat", "total_inactive_file 5000\n"}},
+         MemoryLimit{2147483648, 0}},
         {"v1 among other controllers",
          {{"self/cgroup", "5:cpu,memory:/box\n"},
           {"cgroup/memory/box/memory.limit_in_bytes", "4096\n"},
@@ -167,7 +187,6 @@ TEST(ReadMemoryFigures, OwnControlGroupsLimitAndUnreadableLimitsAsNone)
             EXPECT_EQ(figures.controlGroup->usedBytes, c.expected->usedBytes) << c.name;
         }
         EXPECT_EQ(figures.availableBytes, uint64_t(8000000) * 1024) << c.name;
-        EXPECT_EQ(figures.totalBytes, uint64_t(16000000) * 1024) << c.name;
     }
 }
 
@@ -178,7 +197,6 @@ TEST(ReadMemoryFigures, ThisProcess)
     const MemoryFigures figures = ReadMemoryFigures();
     ASSERT_TRUE(figures.availableBytes.has_value());
     EXPECT_GT(*figures.availableBytes, 0u);
-    EXPECT_GE(figures.totalBytes, *figures.availableBytes);
     if (figures.addressSpace) {
         EXPECT_LT(figures.addressSpace->usedBytes, figures.addressSpace->limitBytes);
     }
@@ -191,14 +209,14 @@ struct FakeReadings {
 
     MemoryBudget budget()
     {
-        return MemoryBudget([this] { return figures(std::nullopt, std::nullopt, std::nullopt, availableBytes, 0); },
+        return MemoryBudget([this] { return figures(std::nullopt, std::nullopt, std::nullopt, availableBytes); },
                             [this] { return nowMs; });
     }
 };
 
 TEST(MemoryBudget, ReadsAFewTimesWhileAFillTakesLittleAtATime)
 {
-    FakeReadings system{.availableBytes = kMemoryReserveBaseBytes + 1 * GiB};
+    FakeReadings system{.availableBytes = kShared + 1 * GiB};
     MemoryBudget budget = system.budget();
     // 4000 blocks of 64 KiB, as a fill of a million rows asks: 250 MiB in all.
     for (int i = 0; i < 4000; ++i)
@@ -214,14 +232,14 @@ TEST(MemoryBudget, ReadsAFewTimesWhileAFillTakesLittleAtATime)
 
 TEST(MemoryBudget, ARequestBeyondItRaisesOutOfMemoryAfterReadingAgain)
 {
-    FakeReadings system{.availableBytes = kMemoryReserveBaseBytes + 100 * MiB};
+    FakeReadings system{.availableBytes = kShared + 100 * MiB};
     MemoryBudget budget = system.budget();
     budget.Require(10 * MiB);
     EXPECT_EQ(budget.Readings(), 1);
 
     // Another program took memory since: the next request that no longer fits what the last
     // reading left reads again and sees it.
-    system.availableBytes = kMemoryReserveBaseBytes + 50 * MiB;
+    system.availableBytes = kShared + 50 * MiB;
     EXPECT_TRUE(budget.Fits(50 * MiB));
     EXPECT_EQ(budget.Readings(), 1) << "fits what the last reading left: no reading";
     try {
@@ -238,13 +256,13 @@ TEST(MemoryBudget, ARequestBeyondItRaisesOutOfMemoryAfterReadingAgain)
     EXPECT_THROW(budget.Require(1), EOutOfMemory) << "all taken";
 
     // Memory freed meanwhile (the rows deleted): the budget sees it at the next reading.
-    system.availableBytes = kMemoryReserveBaseBytes + 1 * GiB;
+    system.availableBytes = kShared + 1 * GiB;
     budget.Require(900 * MiB);
 }
 
 TEST(MemoryBudget, NoneWhenTheReserveTakesAll)
 {
-    FakeReadings system{.availableBytes = kMemoryReserveBaseBytes / 2};
+    FakeReadings system{.availableBytes = kShared / 2};
     MemoryBudget budget = system.budget();
     EXPECT_THROW(budget.Require(1), EOutOfMemory);
     EXPECT_TRUE(budget.Fits(0));

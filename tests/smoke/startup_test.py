@@ -136,14 +136,13 @@ def first_fill_works(program, kib):
 
 
 def smallest_limit_to_start(refusal):
-    """From a refusal's line ("leaves F MiB of the L MiB it allows, and starting needs N MiB"), the
-    smallest address space limit, in KiB, that would start: the need grows with the limit by the
-    eighth that the memory budget holds back."""
+    """From a refusal's line ("allows L MiB, U MiB of it in use, which leaves F MiB; starting needs N
+    MiB: ..."), the smallest address space limit, in KiB, that would start: what is in use and what
+    starting needs, which does not grow with the limit."""
     numbers = [int(word) for word in re.findall(r"(\d+) MiB", refusal)]
-    free_mib, limit_mib, needed_mib = numbers
-    in_use_mib = limit_mib - free_mib
-    fixed_mib = needed_mib - limit_mib / 8
-    return int((in_use_mib + fixed_mib) * 8 / 7 * KIB) + 4 * KIB
+    limit_mib, in_use_mib, free_mib, needed_mib = numbers[:4]
+    assert limit_mib == in_use_mib + free_mib and free_mib < needed_mib, refusal
+    return (in_use_mib + needed_mib) * KIB + 4 * KIB
 
 
 def memory_cases(program):
