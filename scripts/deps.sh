@@ -41,14 +41,16 @@ LVBENCH_PACKAGES_TEST=(
   devscripts man-db
 )
 
-# The Debian package (./package): Debian's packaging tools and its package checker.
+# The Debian package (./package): Debian's packaging tools (dpkg-buildpackage checks that
+# build-essential is installed) and its package checker.
 LVBENCH_PACKAGES_PACKAGE=(
-  debhelper dpkg-dev fakeroot lintian
+  build-essential debhelper dpkg-dev fakeroot lintian
 )
 
-# The libFuzzer targets: clang with its sanitizer and fuzzer runtimes.
+# The libFuzzer targets: clang with its sanitizer and fuzzer runtimes (the release's default clang,
+# whichever version that is).
 LVBENCH_PACKAGES_FUZZ=(
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
 )
 
 # The benchmarks, on top of building and running (the start-up benchmarks start the program on a
@@ -67,8 +69,8 @@ LVBENCH_PACKAGES_REPORT=(
   libgtk-4-dev libgtk-3-dev
   # FLTK's browser and table
   libfltk1.3-dev
-  # Swing's table, under Xvfb
-  openjdk-17-jdk-headless
+  # Swing's table, under Xvfb (the release's default JDK)
+  default-jdk-headless
   # Qt Quick's table view, on its software renderer
   qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
   # Dear ImGui's table, drawn through GLFW with Mesa's software OpenGL

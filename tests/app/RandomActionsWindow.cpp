@@ -66,7 +66,7 @@ void RandomWindowActions::minimiseAndRestore()
     QApplication::processEvents();
     // The user clicks the restored window to work in it again.
     form->Widget()->activateWindow();
-    QApplication::setActiveWindow(form->Widget());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
     QApplication::processEvents();
     EXPECT_EQ(form->WindowState(), wsNormal);
     EXPECT_TRUE(form->Widget()->isVisible());

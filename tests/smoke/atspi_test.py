@@ -159,7 +159,7 @@ def check_cell_places(screen, owner_data, pyatspi):
     return failures
 
 
-def check_table_calls_at_any_arguments(tables, app_process):
+def check_table_calls_at_any_arguments(tables, app_process, pyatspi):
     """The table calls whose arguments Qt's bridge turns into a cell without a test, with arguments
     around the counts, and the extents of every index it maps to a cell the same way as its row and
     column at that index. The program must live through all of them."""
@@ -187,7 +187,7 @@ def check_table_calls_at_any_arguments(tables, app_process):
             if app_process.poll() is not None:
                 return failures + [f"the program ended at GetRowColumnExtentsAtIndex({index}) on '{name}'"]
             child = table.getChildAtIndex(index) if 0 <= index else None
-            if child is not None and child.getRoleName() in ("table cell", "list item"):
+            if child is not None and child.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_LIST_ITEM):
                 place = (t.getRowAtIndex(index), t.getColumnAtIndex(index))
                 if extents is None or not extents[0] or (extents[1], extents[2]) != place:
                     failures.append(f"index {index} of '{name}': row and column {place}, extents {extents}")
@@ -283,25 +283,30 @@ def main(program):
         if window is None:
             print("no window frmMain under the application")
             return 1
-        if window.getRoleName() != "frame":
+        if window.getRole() != pyatspi.ROLE_FRAME:
             failures.append(f"the window is a {window.getRoleName()}, not a frame")
 
         def controls():
             found = {}
             for acc in descendants(window):
-                found.setdefault((acc.getRoleName(), acc.name), acc)
+                found.setdefault((acc.getRole(), acc.name), acc)
             return found
 
+        # Roles are compared by their value: their names differ between versions of the bus.
         # The tree fills in as Qt creates the widgets' interfaces: wait for the button.
-        found = poll(lambda: (lambda c: c if ("push button", "Populate!") in c else None)(controls())) or controls()
-        for role, name in [("push button", "Populate!"), ("check box", "BeginUpdate/EndUpdate"),
-                           ("check box", "ViewStyle = vsList"), ("label", "Items:"), ("label", "OwnerData")]:
+        button = (pyatspi.ROLE_PUSH_BUTTON, "Populate!")
+        found = poll(lambda: (lambda c: c if button in c else None)(controls())) or controls()
+        for role, role_name, name in [(pyatspi.ROLE_PUSH_BUTTON, "button", "Populate!"),
+                                      (pyatspi.ROLE_CHECK_BOX, "check box", "BeginUpdate/EndUpdate"),
+                                      (pyatspi.ROLE_CHECK_BOX, "check box", "ViewStyle = vsList"),
+                                      (pyatspi.ROLE_LABEL, "label", "Items:"),
+                                      (pyatspi.ROLE_LABEL, "label", "OwnerData")]:
             if (role, name) in found:
-                print(f"found {role} '{name}'")
+                print(f"found {role_name} '{name}'")
             else:
-                failures.append(f"no {role} named '{name}'")
+                failures.append(f"no {role_name} named '{name}'")
 
-        tables = {acc.name: acc for acc in descendants(window) if acc.getRoleName() == "table"}
+        tables = {acc.name: acc for acc in descendants(window) if acc.getRole() == pyatspi.ROLE_TABLE}
         rows = {name: table.queryTable().nRows for name, table in tables.items()}
         print(f"tables by name and rows: {rows}")
         if rows != {"Stored": 0, "OwnerData": 10000}:
@@ -320,14 +325,14 @@ def main(program):
                 if last.name != "9999":
                     failures.append(f"the last row's caption is '{last.name}'")
 
-        failures += check_table_calls_at_any_arguments(tables, app_process)
+        failures += check_table_calls_at_any_arguments(tables, app_process, pyatspi)
         if "OwnerData" in tables:
             failures += check_cell_places(screen, tables["OwnerData"], pyatspi)
         if "Stored" in tables:
             failures += check_header_click(tables["Stored"])
 
         # Each spin edit is named after the label that stands for it.
-        spins = [acc for acc in descendants(window) if acc.getRoleName() == "spin button"]
+        spins = [acc for acc in descendants(window) if acc.getRole() == pyatspi.ROLE_SPIN_BUTTON]
         values = sorted((spin.name, spin.queryValue().currentValue) for spin in spins)
         print(f"spin edits by name and value: {values}")
         if values != [("AllocBy", 0.0), ("Items:", 10000.0)]:
@@ -337,9 +342,9 @@ def main(program):
             failures += check_item_count_set(items, tables["OwnerData"].queryTable())
 
         # The figure of the time is read with what it means.
-        time_label = found.get(("label", "Time [ticks]:"))
+        time_label = found.get((pyatspi.ROLE_LABEL, "Time [ticks]:"))
         targets = relation_targets(time_label, pyatspi.RELATION_LABEL_FOR) if time_label else []
-        if [target.getRoleName() for target in targets] != ["label"]:
+        if [target.getRole() for target in targets] != [pyatspi.ROLE_LABEL]:
             failures.append("'Time [ticks]:' labels no label of its own")
         elif [label.name for label in relation_targets(targets[0], pyatspi.RELATION_LABELLED_BY)] != ["Time [ticks]:"]:
             failures.append("the time is not labelled by 'Time [ticks]:'")

@@ -18,7 +18,8 @@ bool ShownMainForm::show()
     if (!QTest::qWaitForWindowExposed(form->Widget()))
         return false;
     form->Widget()->activateWindow();
-    QApplication::setActiveWindow(form->Widget());
+    if (!QTest::qWaitForWindowActive(form->Widget()))
+        return false;
     QApplication::processEvents();
     return true;
 }
