@@ -80,6 +80,12 @@ LVBENCH_PACKAGES_REPORT=(
   python3 python3-matplotlib
 )
 
+# CI's second run of the tests, in a fresh root of the other release (scripts/debian-root.sh):
+# Debian's tool that makes the root, and ip for the loopback of the tests' own network namespace.
+LVBENCH_PACKAGES_CI=(
+  mmdebstrap iproute2
+)
+
 lvbench_install_deps() {
   local wanted=() missing=() group list pkg
   for group in "$@"; do
