@@ -48,7 +48,7 @@ void BM_StoredFill(benchmark::State& state)
     // The deletion of the previous rows, inside the time.
     state.counters["clear_ms"] = std::chrono::duration<double, std::milli>(clearing).count() / state.iterations();
 }
-BENCHMARK(BM_StoredFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoredFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 // Heap taken per stored row: the item, its texts and the list's pointer to it.
 void BM_StoredRowMemory(benchmark::State& state)
@@ -268,7 +268,7 @@ void BM_SortByCaption(benchmark::State& state)
         benchmark::DoNotOptimize(list.lv->CustomSort(CompareCaptions, 0));
     }
 }
-BENCHMARK(BM_SortByCaption)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByCaption)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 // The peer of BM_SortByCaption: the same items, the same comparison, std::stable_sort.
 void BM_BaselineSort(benchmark::State& state)
