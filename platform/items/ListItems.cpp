@@ -419,7 +419,6 @@ inline void prefetchItem(const TListItem* item)
 struct SortRun {
     TLVCompare compare;
     intptr_t lParam;
-    ItemPtr* end; // of the whole list
 
     // How many items ahead of the ones compared now a merge fetches.
     static constexpr ptrdiff_t Ahead = 16;
@@ -429,12 +428,12 @@ struct SortRun {
     bool before(ItemPtr a, ItemPtr b) const { return compare(a, b, lParam) < 0; }
 
     // Insertion sort with every step bounded by the run's start, so no answer of compare can move
-    // it past either end.
-    void insertionSort(ItemPtr* first, ItemPtr* last) const
+    // it past either end. next .. nextEnd: the items sorted after these, of which as many as these
+    // are fetched meanwhile.
+    void insertionSort(ItemPtr* first, ItemPtr* last, const ItemPtr* next, const ItemPtr* nextEnd) const
     {
-        // The next run's items, while this one is sorted.
-        for (ItemPtr* i = last; i < end && i < last + (last - first); ++i)
-            prefetchItem(*i);
+        for (ptrdiff_t k = 0; next < nextEnd && k < last - first; ++next, ++k)
+            prefetchItem(*next);
         for (ItemPtr* i = first + 1; i < last; ++i) {
             ItemPtr* j = i;
             while (j > first && before(*j, *(j - 1))) {
@@ -444,41 +443,144 @@ struct SortRun {
         }
     }
 
-    // Merges the sorted halves [first, middle) and [middle, last) through buffer; an item of the
-    // right half moves ahead of the left only when it compares strictly before, which keeps equal
-    // items in their order.
-    void merge(ItemPtr* first, ItemPtr* middle, ItemPtr* last, ItemPtr* buffer) const
+    // Merges the sorted runs left[0, leftCount) and right[0, rightCount) into out, from the front
+    // only; an item of the right run goes ahead of the left only when it compares strictly before,
+    // which keeps equal items in their order. Every step takes one item of a run that has one
+    // left, so the result holds each item once whatever compare answers. out may be where right
+    // lies, and only there: its item at a place is taken before that place is written.
+    void mergeFront(const ItemPtr* left, ptrdiff_t leftCount, const ItemPtr* right, ptrdiff_t rightCount,
+                    ItemPtr* out) const
     {
-        ItemPtr* bufferEnd = std::move(first, middle, buffer);
-        ItemPtr* left = buffer;
-        ItemPtr* right = middle;
-        ItemPtr* out = first;
-        while (left < bufferEnd && right < last) {
-            if (bufferEnd - left > Ahead)
-                prefetchItem(left[Ahead]);
-            if (last - right > Ahead)
-                prefetchItem(right[Ahead]);
-            if (before(*right, *left))
-                *out++ = *right++;
-            else
-                *out++ = *left++;
+        ptrdiff_t i = 0, j = 0;
+        while (i < leftCount && j < rightCount) {
+            if (i + Ahead < leftCount)
+                prefetchItem(left[i + Ahead]);
+            if (j + Ahead < rightCount)
+                prefetchItem(right[j + Ahead]);
+            const ItemPtr a = left[i], b = right[j];
+            const bool rightFirst = before(b, a);
+            *out++ = rightFirst ? b : a;
+            i += !rightFirst;
+            j += rightFirst;
         }
-        std::move(left, bufferEnd, out);
+        std::copy(left + i, left + leftCount, out);
+        out += leftCount - i;
+        if (out != right + j)
+            std::copy(right + j, right + rightCount, out);
     }
 
-    void sort(ItemPtr* first, ItemPtr* last, ItemPtr* buffer) const
+    // The same merge into out, which overlaps neither run, worked from both ends at once: the
+    // front takes the least item, the back the greatest (the right run's on a tie), so each step
+    // makes two comparisons that do not wait for each other. Each end takes exactly its half. A
+    // comparison that is no strict weak order can make the two ends take an item twice and leave
+    // another; the runs are still whole then, and the plain merge is made instead.
+    void merge(const ItemPtr* left, ptrdiff_t leftCount, const ItemPtr* right, ptrdiff_t rightCount,
+               ItemPtr* out) const
     {
-        if (last - first <= InsertionRun) {
-            insertionSort(first, last);
+        const ptrdiff_t count = leftCount + rightCount;
+        ptrdiff_t i = 0, j = 0;                               // the front's next items
+        ptrdiff_t ti = leftCount - 1, tj = rightCount - 1; // the back's next items
+        ItemPtr* front = out;
+        ItemPtr* back = out + count - 1;
+        for (ptrdiff_t step = 0; step < count / 2; ++step) {
+            if (i + Ahead < leftCount)
+                prefetchItem(left[i + Ahead]);
+            if (j + Ahead < rightCount)
+                prefetchItem(right[j + Ahead]);
+            if (ti >= Ahead)
+                prefetchItem(left[ti - Ahead]);
+            if (tj >= Ahead)
+                prefetchItem(right[tj - Ahead]);
+            // At most step items are taken from each end, so one of the runs has an item left
+            // for it whatever compare answered before.
+            if (i < leftCount && j < rightCount) [[likely]] {
+                const ItemPtr a = left[i], b = right[j];
+                const bool rightFirst = before(b, a);
+                *front++ = rightFirst ? b : a;
+                i += !rightFirst;
+                j += rightFirst;
+            } else {
+                *front++ = i < leftCount ? left[i++] : right[j++];
+            }
+            if (ti >= 0 && tj >= 0) [[likely]] {
+                const ItemPtr a = left[ti], b = right[tj];
+                const bool leftLast = before(b, a);
+                *back-- = leftLast ? a : b;
+                ti -= leftLast;
+                tj -= !leftLast;
+            } else {
+                *back-- = ti >= 0 ? left[ti--] : right[tj--];
+            }
+        }
+        if (count % 2 != 0) {
+            if (i < leftCount && j < rightCount) {
+                const ItemPtr a = left[i], b = right[j];
+                const bool rightFirst = before(b, a);
+                *front = rightFirst ? b : a;
+                i += !rightFirst;
+                j += rightFirst;
+            } else {
+                *front = i < leftCount ? left[i++] : right[j++];
+            }
+        }
+        if (i != ti + 1 || j != tj + 1) [[unlikely]]
+            mergeFront(left, leftCount, right, rightCount, out);
+    }
+
+    // Sorts from[0, count) into to[0, count); from is the scratch room, its order lost.
+    void sortInto(ItemPtr* from, ItemPtr* to, ptrdiff_t count, const ItemPtr* next, const ItemPtr* nextEnd) const
+    {
+        if (count <= InsertionRun) {
+            std::copy(from, from + count, to);
+            insertionSort(to, to + count, next, nextEnd);
             return;
         }
-        ItemPtr* middle = first + (last - first) / 2;
-        sort(first, middle, buffer);
-        sort(middle, last, buffer);
-        // Already in order: a sorted list sorts again in linear time.
-        if (!before(*middle, *(middle - 1)))
+        const ptrdiff_t half = count / 2;
+        sortInPlace(from, to, half, from + half, from + count);
+        sortInPlace(from + half, to + half, count - half, next, nextEnd);
+        joinRuns(from, half, from + half, count - half, to);
+    }
+
+    // Sorts items[0, count) in place with scratch[0, count) as room.
+    void sortInPlace(ItemPtr* items, ItemPtr* scratch, ptrdiff_t count, const ItemPtr* next,
+                     const ItemPtr* nextEnd) const
+    {
+        if (count <= InsertionRun) {
+            insertionSort(items, items + count, next, nextEnd);
             return;
-        merge(first, middle, last, buffer);
+        }
+        const ptrdiff_t half = count / 2;
+        sortInto(items, scratch, half, items + half, items + count);
+        sortInto(items + half, scratch + half, count - half, next, nextEnd);
+        joinRuns(scratch, half, scratch + half, count - half, items);
+    }
+
+    // Two sorted runs that lie one after the other, into out.
+    void joinRuns(const ItemPtr* left, ptrdiff_t leftCount, const ItemPtr* right, ptrdiff_t rightCount,
+                  ItemPtr* out) const
+    {
+        // Already in order: a sorted list costs one comparison a run.
+        if (!before(right[0], left[leftCount - 1]))
+            std::copy(left, right + rightCount, out);
+        else
+            merge(left, leftCount, right, rightCount, out);
+    }
+
+    // Sorts items[0, count) with room for count / 2 + 1 more: the right half in place, the left
+    // half into the room, then the two merged from the front into items.
+    void sort(ItemPtr* items, ptrdiff_t count, ItemPtr* room) const
+    {
+        if (count <= InsertionRun) {
+            insertionSort(items, items + count, nullptr, nullptr);
+            return;
+        }
+        const ptrdiff_t half = count / 2;
+        sortInPlace(items + half, room, count - half, items, items + half);
+        sortInto(items, room, half, nullptr, nullptr);
+        if (before(items[half], room[half - 1]))
+            mergeFront(room, half, items + half, count - half, items);
+        else
+            std::copy(room, room + half, items);
     }
 };
 
@@ -494,10 +596,11 @@ void TListItems::Sort(TLVCompare compare, intptr_t lParam)
     const size_t count = m_items.size();
     StoredRowsBudget().Require((count + count / 2 + 1) * sizeof(ItemPtr));
     std::vector<ItemPtr> order(m_items.begin(), m_items.end());
-    std::vector<ItemPtr> buffer(count / 2 + 1);
-    for (size_t i = 0; i < order.size() && i < size_t(SortRun::InsertionRun); ++i)
-        prefetchItem(order[i]);
-    SortRun{compare, lParam, order.data() + order.size()}.sort(order.data(), order.data() + order.size(), buffer.data());
+    std::vector<ItemPtr> room(count / 2 + 1);
+    const auto rows = static_cast<ptrdiff_t>(count);
+    for (ptrdiff_t i = rows / 2; i < rows && i < rows / 2 + SortRun::InsertionRun; ++i)
+        prefetchItem(order[static_cast<size_t>(i)]);
+    SortRun{compare, lParam}.sort(order.data(), rows, room.data());
     std::copy(order.begin(), order.end(), m_items.begin());
     constexpr size_t ahead = 16;
     for (size_t i = 0; i < m_items.size(); ++i) {
