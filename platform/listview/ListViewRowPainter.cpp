@@ -55,11 +55,27 @@ void ListViewRowPainter::setSelection(bool selected, bool activeColours)
     m_base.state.setFlag(QStyle::State_Active, m_windowActive && (activeColours || !selected));
 }
 
+QPalette::ColorGroup ListViewRowPainter::colourGroup() const
+{
+    // The colours the style takes: a selection without State_Active in the inactive ones.
+    if (!m_base.state.testFlag(QStyle::State_Enabled))
+        return QPalette::Disabled;
+    return m_base.state.testFlag(QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+}
+
 void ListViewRowPainter::paintRowPanel(QPainter& painter, const QRect& rowRect) const
 {
+    if (m_drawsPlainCells) {
+        // Fusion's panel of a row without alternating colours: the highlight behind a selected
+        // row where the view highlights whole rows, and nothing else.
+        if (m_selected && m_highlightsWholeCell)
+            painter.fillRect(rowRect, m_base.palette.brush(colourGroup(), QPalette::Highlight));
+        return;
+    }
     QStyleOptionViewItem option = m_base;
     option.rect = rowRect;
     m_widget->style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, m_widget);
+    m_penFontOf = nullptr;
 }
 
 QStyleOptionViewItem ListViewRowPainter::cellOption(const QRect& rect, const ListViewCell& cell, int column) const
@@ -121,37 +137,55 @@ void ListViewRowPainter::paintPlainCell(QPainter& painter, const QRect& rect, co
 {
     const CellGeometry& geometry = geometryFor(rect, hasImage);
     const bool enabled = m_base.state.testFlag(QStyle::State_Enabled);
-    // The colours the style takes: a selection without State_Active in the inactive ones.
-    const QPalette::ColorGroup group = !enabled                                         ? QPalette::Disabled
-                                       : m_base.state.testFlag(QStyle::State_Active) ? QPalette::Normal
-                                                                                     : QPalette::Inactive;
-    painter.save();
-    painter.setClipRect(rect);
+    const QPalette::ColorGroup group = colourGroup();
+    const QRect imageRect = geometry.imageRect.translated(rect.topLeft());
+    const QRect textRect = geometry.textRect.translated(rect.topLeft());
+    const ListViewTextCache::Text* text = cell.text.isEmpty() ? nullptr : &m_texts->text(cell.text, textRect.width());
+    QPointF textAt;
+    if (text) {
+        const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, m_base.displayAlignment, text->sizePx, textRect);
+        textAt = QPointF(textRect.x() + text->xOffsetPx, layoutRect.top());
+    }
+    // The style clips each cell to its rectangle. Where the image and the text's ink lie inside it
+    // (a text elided to its box, in a row as high as its line) the clip changes no pixel, and the
+    // painter's state need not be saved for it.
+    const bool clips = (hasImage && !rect.contains(imageRect)) ||
+                       (text && !QRectF(rect).contains(text->inkPx.translated(textAt)));
+    if (clips) {
+        painter.save();
+        painter.setClipRect(rect);
+    }
     if (m_selected) {
         // The style's panel of a selected cell: the highlight across the cell when the view
         // highlights whole rows, and behind the text in any case.
         const QBrush& highlight = m_base.palette.brush(group, QPalette::Highlight);
         if (m_highlightsWholeCell)
             painter.fillRect(rect, highlight);
-        painter.fillRect(geometry.highlightRect.translated(rect.topLeft()), highlight);
+        painter.fillRect(geometry.highlightRect.translated(rect.topLeft()) & rect, highlight);
     }
     if (hasImage) {
         const QIcon::Mode mode = !enabled ? QIcon::Disabled : m_selected ? QIcon::Selected : QIcon::Normal;
-        m_images[cell.imageIndex].paint(&painter, geometry.imageRect.translated(rect.topLeft()),
-                                        m_base.decorationAlignment, mode, QIcon::Off);
+        m_images[cell.imageIndex].paint(&painter, imageRect, m_base.decorationAlignment, mode, QIcon::Off);
     }
-    if (!cell.text.isEmpty()) {
+    if (text) {
         // Laid out once, elided on the right when it does not fit, and drawn at the place the
-        // style's own drawing puts it.
-        const QRect textRect = geometry.textRect.translated(rect.topLeft());
-        const ListViewTextCache::Text& text = m_texts->text(cell.text, textRect.width());
-        const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, m_base.displayAlignment, text.sizePx, textRect);
-        painter.setPen(m_base.palette.color(group, m_selected ? QPalette::HighlightedText : QPalette::Text));
-        // The prepared text is for this font; in another, drawing it would lay it out again.
-        painter.setFont(m_base.font);
-        painter.drawStaticText(QPointF(textRect.x() + text.xOffsetPx, layoutRect.top()), text.staticText);
+        // style's own drawing puts it. The pen and the font are set when they change: each setting
+        // makes a pen or resolves a font.
+        const QColor& colour = m_base.palette.color(group, m_selected ? QPalette::HighlightedText : QPalette::Text);
+        if (m_penFontOf != &painter || clips) {
+            // The prepared text is for this font; in another, drawing it would lay it out again.
+            painter.setFont(m_base.font);
+            painter.setPen(colour);
+            m_penColour = colour;
+            m_penFontOf = clips ? nullptr : &painter;
+        } else if (colour != m_penColour) {
+            painter.setPen(colour);
+            m_penColour = colour;
+        }
+        painter.drawStaticText(textAt, text->staticText);
     }
-    painter.restore();
+    if (clips)
+        painter.restore();
 }
 
 void ListViewRowPainter::paintCell(QPainter& painter, const QRect& rect, const ListViewCell& cell, int column,
@@ -171,6 +205,7 @@ void ListViewRowPainter::paintCell(QPainter& painter, const QRect& rect, const L
     else
         option.viewItemPosition = QStyleOptionViewItem::Middle;
     m_widget->style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, m_widget);
+    m_penFontOf = nullptr;
 }
 
 void ListViewRowPainter::paintFocusRect(QPainter& painter, const QRect& rowRect) const
@@ -183,6 +218,7 @@ void ListViewRowPainter::paintFocusRect(QPainter& painter, const QRect& rowRect)
         focus.state |= QStyle::State_KeyboardFocusChange;
     focus.backgroundColor = m_widget->palette().color(m_selected ? QPalette::Highlight : QPalette::Base);
     m_widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, m_widget);
+    m_penFontOf = nullptr;
 }
 
 int ListViewRowPainter::cellWidthPx(const ListViewCell& cell, int column) const

@@ -3,6 +3,7 @@
 #include "ListViewSource.h"
 #include "ListViewTextCache.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QStyleOptionViewItem>
@@ -16,9 +17,10 @@ class QWidget;
 // other item view in that style: PE_PanelItemViewRow behind a report row, CE_ItemViewItem for each cell
 // (text elided on the right, the small image in front of a caption), PE_FrameFocusRect around
 // the focused row. It only draws; which cells to ask for is the control's business.
-// Under Fusion a report cell is drawn here instead, to the same pixels: the style lays each text
-// out three times (its size, its elision, its drawing) on every paint, this painter once per text
-// and width, kept for the next paints in a ListViewTextCache.
+// Under Fusion a report row's panel and its cells are drawn here instead, to the same pixels: the
+// style lays each text out three times (its size, its elision, its drawing) on every paint, this
+// painter once per text and width, kept for the next paints in a ListViewTextCache; it sets the
+// pen and the font only when they change, and clips a cell only where what it draws would leave it.
 class ListViewRowPainter {
 public:
     static constexpr int kImagePx = 16;
@@ -58,6 +60,7 @@ private:
         QRect textRect;      // inside the text margins
     };
 
+    QPalette::ColorGroup colourGroup() const;
     QStyleOptionViewItem cellOption(const QRect& rect, const ListViewCell& cell, int column) const;
     bool paintsCellItself(const ListViewCell& cell) const;
     const CellGeometry& geometryFor(const QRect& rect, bool hasImage) const;
@@ -73,4 +76,8 @@ private:
     bool m_highlightsWholeCell = false;
     int m_textMarginPx = 0;
     mutable std::vector<CellGeometry> m_geometries;
+    // The painter whose pen and font this painter set last, with the pen's colour: nullptr once a
+    // style or a restore may have changed them.
+    mutable const QPainter* m_penFontOf = nullptr;
+    mutable QColor m_penColour;
 };

@@ -65,6 +65,8 @@ ListViewTextCache::Text ListViewTextCache::prepare(const QString& text, int widt
     Text prepared;
     prepared.sizePx = layout.boundingRect().size().toSize();
     prepared.xOffsetPx = line.naturalTextRect().x();
+    // The glyphs' bounding boxes from the baseline, a pixel wider on every side for rounding.
+    prepared.inkPx = QFontMetricsF(m_font).boundingRect(shown).translated(0, line.ascent()).adjusted(-1, -1, 1, 1);
     // Its own line starts at the left whatever the alignment: the offset above puts it in place.
     QTextOption staticOption;
     staticOption.setWrapMode(QTextOption::ManualWrap);

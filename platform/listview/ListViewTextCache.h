@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QRectF>
 #include <QSize>
 #include <QStaticText>
 #include <QString>
@@ -28,6 +29,8 @@ public:
         // Where it starts, right of the box's left: the alignment's offset in the box. The
         // prepared text starts at its own left whatever the alignment.
         qreal xOffsetPx = 0;
+        // Where its glyphs' ink may reach, from the point it is drawn at.
+        QRectF inkPx;
         std::uint64_t lastPaint = 0;
     };
 

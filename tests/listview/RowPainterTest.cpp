@@ -18,6 +18,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,13 +53,47 @@ QImage paintCell(QWidget& widget, QStyle* style, const CellCase& c, const Select
     if (c.family)
         font.setFamily(QString::fromLatin1(c.family));
     widget.setFont(font);
-    QImage image(c.widthPx * pixelRatio, 20 * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    // A margin around the cell, where nothing may be drawn.
+    constexpr int marginPx = 6;
+    QImage image((c.widthPx + 2 * marginPx) * pixelRatio, (20 + 2 * marginPx) * pixelRatio,
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
     ListViewRowPainter rowPainter(&widget, images, true, texts);
     rowPainter.setSelection(selection.selected, selection.activeColours);
-    rowPainter.paintCell(painter, QRect(0, 0, c.widthPx, 20), ListViewCell{c.text, c.imageIndex}, 0, 4);
+    rowPainter.paintCell(painter, QRect(marginPx, marginPx, c.widthPx, 20), ListViewCell{c.text, c.imageIndex}, 0, 4);
+    painter.end();
+    return image;
+}
+
+// The rows' panels and the cells of cases in them, one painter for them all, each row with its
+// selection: cells after one another must not take anything of the cell before (its pen, its clip).
+QImage paintRows(QWidget& widget, QStyle* style, const std::vector<CellCase>& cases,
+                 const std::vector<Selection>& rows, const QList<QIcon>& images, ListViewTextCache& texts)
+{
+    widget.setStyle(style);
+    // The row reaches past its cells, as a view wider than its columns has it.
+    int widthPx = 20;
+    for (const CellCase& c : cases)
+        widthPx += c.widthPx;
+    constexpr int rowPx = 16; // lower than the cells' lines in the big font
+    QImage image(widthPx, rowPx * static_cast<int>(rows.size()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ListViewRowPainter rowPainter(&widget, images, true, texts);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        rowPainter.setSelection(rows[row].selected, rows[row].activeColours);
+        rowPainter.paintRowPanel(painter, QRect(0, static_cast<int>(row) * rowPx, widthPx, rowPx));
+        int x = 0;
+        for (size_t column = 0; column < cases.size(); ++column) {
+            const CellCase& c = cases[column];
+            rowPainter.paintCell(painter, QRect(x, static_cast<int>(row) * rowPx, c.widthPx, rowPx),
+                                 ListViewCell{c.text, c.imageIndex}, static_cast<int>(column),
+                                 static_cast<int>(cases.size()));
+            x += c.widthPx;
+        }
+    }
     painter.end();
     return image;
 }
@@ -126,6 +162,46 @@ TEST(ListViewRowPainterTest, PlainCellsLookAsTheStyleDrawsThem)
                     << "a repaint";
             }
         }
+    }
+    widget.setStyle(nullptr);
+}
+
+TEST(ListViewRowPainterTest, RowsOfCellsInOnePaintLookAsTheStyleDrawsThem)
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("fusion"));
+    ASSERT_TRUE(fusion) << "no Fusion style";
+    QProxyStyle styleDrawn(QStyleFactory::create("fusion")); // owns its base
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    const QList<QIcon> images{QIcon(red)};
+    const std::vector<CellCase> cases = {
+        {"a caption", "2147483647", -1, 50},
+        {"elided", "SubItem0_2147483647", -1, 50},
+        {"an image in a cell too narrow for it", "1", 0, 12},
+        {"empty", "", -1, 20},
+        {"markup", "<b>1</b>", -1, 40},
+        {"fits", "SubItem2_7", -1, 70},
+    };
+    const std::vector<Selection> rows = {
+        {"not selected", false, true},      {"selected", true, true}, {"not selected", false, true},
+        {"inactive selection", true, false}, {"selected", true, true}, {"not selected", false, true},
+    };
+    QWidget widget;
+    widget.resize(200, 20);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    for (const auto& [pointSize, enabled] : {std::pair{0, true}, std::pair{16, true}, std::pair{0, false}}) {
+        SCOPED_TRACE("point size " + std::to_string(pointSize) + (enabled ? "" : ", disabled"));
+        QFont font = QApplication::font();
+        if (pointSize > 0)
+            font.setPointSize(pointSize);
+        widget.setFont(font);
+        widget.setEnabled(enabled);
+        ListViewTextCache unused;
+        const QImage expected = paintRows(widget, &styleDrawn, cases, rows, images, unused);
+        ListViewTextCache texts;
+        EXPECT_EQ(paintRows(widget, fusion.get(), cases, rows, images, texts), expected) << "the first paint";
+        EXPECT_EQ(paintRows(widget, fusion.get(), cases, rows, images, texts), expected) << "a repaint";
     }
     widget.setStyle(nullptr);
 }
