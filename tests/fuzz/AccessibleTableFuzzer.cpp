@@ -7,6 +7,7 @@
 
 #include "FuzzApplication.h"
 #include "FuzzCheck.h"
+#include "StoredRowsBudgetScope.h"
 
 #include <QWidget> // before ListView.h: Controls.h holds a QPointer<QWidget>, which needs the whole class
 
@@ -168,6 +169,7 @@ void checkCell(QAccessibleInterface* iface, int row, int column)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     startFuzzApplication("fuzz_accessible_table");
+    static const TestProgramBudget budget;
     // As an accessibility client's arrival does: the list then sends its events, to the checker.
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
     QAccessible::installUpdateHandler(&checkEvent);

@@ -3,6 +3,7 @@
 // written out here, its antisymmetry, and that the items' texts are left as they were.
 
 #include "FuzzCheck.h"
+#include "StoredRowsBudgetScope.h"
 #include "ReferenceAtol.h"
 
 #include "ColumnSort.h"
@@ -107,6 +108,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         collate = "C";
     setenv("LC_ALL", collate, 1);
     g_byteOrder = std::strcmp(collate, "C") == 0 || std::strcmp(collate, "POSIX") == 0;
+    static const TestProgramBudget budget;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // must be that order, stable.
 
 #include "FuzzCheck.h"
+#include "StoredRowsBudgetScope.h"
 
 #include "ListItems.h"
 
@@ -123,6 +124,12 @@ bool isStablySorted(const std::vector<int>& positions, const std::vector<int>& k
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const TestProgramBudget budget;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
