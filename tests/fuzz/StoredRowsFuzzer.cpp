@@ -174,7 +174,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(items.MovedOutItems() == 0);
             break;
         case 8:
-            if (input.ConsumeBool()) {
+            if (refusing) {
+                // A sort's own arrays are refused too, and the list stays as it was.
+                bool refused = false;
+                try {
+                    items.Sort(byCaptionBytes, 0);
+                } catch (const EOutOfMemory&) {
+                    refused = true;
+                }
+                FUZZ_CHECK(refused == (model.size() >= 2));
+            } else if (input.ConsumeBool()) {
                 items.Sort(byCaptionBytes, 0);
                 std::stable_sort(model.begin(), model.end(), [](const ModelRow& a, const ModelRow& b) {
                     return a.caption < b.caption;
