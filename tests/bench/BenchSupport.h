@@ -65,9 +65,9 @@ private:
 class PaintClock {
 public:
     void runPendingPaints();
-    double averageMs(int64_t iterations) const
+    double averageUs(int64_t iterations) const
     {
-        return iterations > 0 ? std::chrono::duration<double, std::milli>(m_total).count() / iterations : 0;
+        return iterations > 0 ? std::chrono::duration<double, std::micro>(m_total).count() / iterations : 0;
     }
 
 private:

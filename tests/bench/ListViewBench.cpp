@@ -10,6 +10,7 @@
 #include "TestRow.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -24,11 +25,14 @@
 #include <numeric>
 #include <random>
 
+// Last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+
 namespace {
 
 // The fill as "Populate!" does it with both options off: delete the rows, append and fill each
 // with repainting on. The time is the fill's, as the program measures it; the paint that follows
-// from the event loop is outside it, in the counter paint_ms.
+// from the event loop is outside it, in the counter paint_us.
 void BM_StoredFill(benchmark::State& state)
 {
     auto lv = makeShownFormListView(false);
@@ -46,7 +50,7 @@ void BM_StoredFill(benchmark::State& state)
                 PutTestRow(*items->Add(), n);
         });
     // The deletion of the previous rows, inside the time.
-    state.counters["clear_ms"] = std::chrono::duration<double, std::milli>(clearing).count() / state.iterations();
+    state.counters["clear_us"] = std::chrono::duration<double, std::micro>(clearing).count() / state.iterations();
 }
 BENCHMARK(BM_StoredFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
@@ -193,17 +197,46 @@ void BM_OwnerDataScrollToEnd(benchmark::State& state)
 }
 BENCHMARK(BM_OwnerDataScrollToEnd)->Apply(OwnerDataCounts)->Unit(benchmark::kMillisecond);
 
+// Where a paint goes. Offscreen (the benchmarks' platform) it is drawn into an image and done; on an X
+// server (QT_QPA_PLATFORM=xcb) it is sent to the server, and counts until the server has drawn it,
+// as the other toolkits' paints on X are timed.
+class PaintTarget {
+public:
+    PaintTarget()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+                m_display = x11->display();
+        }
+    }
+    // Returns once the X server has drawn what was sent to it.
+    void waitForServer() const
+    {
+        if (m_display)
+            XSync(m_display, False);
+    }
+    const char* describe() const { return m_display ? "drawn on the X server" : "drawn into an image"; }
+
+private:
+    Display* m_display = nullptr;
+};
+
 // One repaint of the whole viewport, the count unchanged: the cost of the visible rows' texts and
-// their layout. The peer is BM_QTableViewPaint.
+// their layout, and on an X server its drawing there (PaintTarget). The peer is BM_QTableViewPaint.
 void BM_OwnerDataPaint(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     OwnerDataList list;
+    const PaintTarget target;
     list.lv->Items()->SetCount(count);
     list.paint();
+    target.waitForServer();
     list.dataCalls = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         list.paint();
+        target.waitForServer();
+    }
+    state.SetLabel(target.describe());
     const auto [first, last] = list.lv->Control()->visibleRows();
     state.counters["rows_shown"] = last - first;
     state.counters["ondata_calls_per_paint"] = static_cast<double>(list.dataCalls) / state.iterations();
@@ -285,6 +318,6 @@ void BM_BaselineSort(benchmark::State& state)
         benchmark::DoNotOptimize(order.data());
     }
 }
-BENCHMARK(BM_BaselineSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineSort)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,7 +20,7 @@ inline void OwnerDataCounts(benchmark::internal::Benchmark* benchmark)
 // A shown list cleared and filled with state.range(0) rows in each iteration, as a program refills
 // it. The first fill, and two seconds of refills the first time the benchmark runs (WarmUpOnce),
 // are outside the time, so every timed one clears as many rows as it adds. The event loop's pass
-// after a fill (deferred layout and the paint) is outside the time too, in the counter paint_ms.
+// after a fill (deferred layout and the paint) is outside the time too, in the counter paint_us.
 template <class Clear, class Fill>
 void MeasureRefill(benchmark::State& state, Clear clear, Fill fill)
 {
@@ -41,7 +41,7 @@ void MeasureRefill(benchmark::State& state, Clear clear, Fill fill)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);
-    state.counters["paint_ms"] = paint.averageMs(state.iterations());
+    state.counters["paint_us"] = paint.averageUs(state.iterations());
 }
 
 // Heap taken per row, in the counter bytes_per_row, and resident memory, in rss_bytes_per_row: a

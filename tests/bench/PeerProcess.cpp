@@ -112,7 +112,7 @@ void MeasurePeerProcess(benchmark::State& state, const std::vector<std::string>&
         return;
     }
     state.counters["rows_shown"] = std::stod(values["rows_shown"]);
-    state.counters["scroll_to_end_ms"] = std::stod(values["scroll_ms"]);
+    state.counters["scroll_to_end_us"] = std::stod(values["scroll_ms"]) * 1000;
     state.counters["last_row"] = std::stod(values["last_row"]);
     if (values.count("peak_rss_kb"))
         state.counters["peak_rss_mb"] = std::stod(values["peak_rss_kb"]) / 1024;

@@ -89,7 +89,7 @@ struct ShownTree {
 };
 
 // A shown QTreeWidget cleared and filled row by row. As in BM_StoredFill, the event loop's pass
-// after the fill (the tree's deferred item layout and the paint) is outside the time, in paint_ms.
+// after the fill (the tree's deferred item layout and the paint) is outside the time, in paint_us.
 void BM_QTreeWidgetFill(benchmark::State& state)
 {
     ShownTree shown;
@@ -97,6 +97,37 @@ void BM_QTreeWidgetFill(benchmark::State& state)
         state, [&] { shown.tree.clear(); }, [&](int rows) { shown.fill(rows); });
 }
 BENCHMARK(BM_QTreeWidgetFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The ideas of our fill's techniques as QTreeWidget has them, as bits: 1 updates suspended
+// (setUpdatesEnabled(false) for the fill), 2 the rows made first and added in one call
+// (addTopLevelItems), which makes room for all of them at once. Without either it is
+// BM_QTreeWidgetFill.
+void BM_QTreeWidgetFillTechniques(benchmark::State& state)
+{
+    ShownTree shown;
+    const bool suspended = (state.range(1) & 1) != 0, reserved = (state.range(1) & 2) != 0;
+    MeasureRefill(
+        state, [&] { shown.tree.clear(); },
+        [&](int rows) {
+            if (suspended)
+                shown.tree.setUpdatesEnabled(false);
+            if (reserved) {
+                QList<QTreeWidgetItem*> items;
+                items.reserve(rows);
+                for (int n = 0; n < rows; ++n)
+                    items.append(ShownTree::makeItem(n));
+                shown.tree.addTopLevelItems(items);
+            } else {
+                shown.fill(rows);
+            }
+            if (suspended)
+                shown.tree.setUpdatesEnabled(true);
+        });
+}
+BENCHMARK(BM_QTreeWidgetFillTechniques)
+    ->ArgNames({"rows", "techniques"})
+    ->ArgsProduct({{10000, 100000}, {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 // Heap taken per row by a shown QTreeWidget: the item, its texts and the tree's bookkeeping.
 void BM_QTreeWidgetRowMemory(benchmark::State& state)

@@ -44,7 +44,7 @@ struct ShownStandardModel {
 };
 
 // The stored peer a Qt developer reaches for first: cleared and filled row by row, the view shown.
-// As in BM_StoredFill, the event loop's pass after the fill is outside the time, in paint_ms.
+// As in BM_StoredFill, the event loop's pass after the fill is outside the time, in paint_us.
 void BM_QStandardItemModelFill(benchmark::State& state)
 {
     ShownStandardModel shown;
@@ -52,6 +52,39 @@ void BM_QStandardItemModelFill(benchmark::State& state)
         state, [&] { shown.model.removeRows(0, shown.model.rowCount()); }, [&](int rows) { shown.fill(rows); });
 }
 BENCHMARK(BM_QStandardItemModelFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The ideas of our fill's techniques as a QStandardItemModel shown in a QTableView has them, as
+// bits: 1 the view's updates suspended for the fill (setUpdatesEnabled(false)), 2 the rows made
+// room for first (setRowCount) and each cell then set in place (setItem). Without either it is
+// BM_QStandardItemModelFill.
+void BM_QStandardItemModelFillTechniques(benchmark::State& state)
+{
+    ShownStandardModel shown;
+    const bool suspended = (state.range(1) & 1) != 0, reserved = (state.range(1) & 2) != 0;
+    MeasureRefill(
+        state, [&] { shown.model.removeRows(0, shown.model.rowCount()); },
+        [&](int rows) {
+            if (suspended)
+                shown.view->setUpdatesEnabled(false);
+            if (reserved) {
+                shown.model.setRowCount(rows);
+                for (int n = 0; n < rows; ++n) {
+                    const TestRow row = MakeTestRow(n);
+                    shown.model.setItem(n, 0, new QStandardItem(QString::fromStdString(row.Caption)));
+                    for (int k = 0; k < 3; ++k)
+                        shown.model.setItem(n, k + 1, new QStandardItem(QString::fromStdString(row.SubItems[static_cast<size_t>(k)])));
+                }
+            } else {
+                shown.fill(rows);
+            }
+            if (suspended)
+                shown.view->setUpdatesEnabled(true);
+        });
+}
+BENCHMARK(BM_QStandardItemModelFillTechniques)
+    ->ArgNames({"rows", "techniques"})
+    ->ArgsProduct({{10000, 100000}, {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 // Heap taken per row: the four items, their texts and the model's bookkeeping.
 void BM_QStandardItemModelRowMemory(benchmark::State& state)

@@ -8,8 +8,9 @@
  *                            fewer times, three at least, once the refills took 10 s
  *   PEER memory ROWS         the heap and the resident memory the fill of ROWS rows and its paint
  *                            added, per row: heap_bytes_per_row=, rss_bytes_per_row=
- *   PEER paint REPEATS       10,000 rows (owner data where the peer has it), each repaint of the
- *                            whole page timed: paint_ms=, rows_shown=
+ *   PEER paint REPEATS [WARMUP]  10,000 rows (owner data where the peer has it), each repaint of
+ *                            the whole page timed, after WARMUP untimed ones (default 0): paint_ms=,
+ *                            rows_shown=
  *   PEER ownerdata COUNT     the count set from 10,000 to COUNT with the paint that follows, then a
  *                            scroll to the end with its paint, up to five times: page_rows= (the
  *                            rows shown at 10,000), count_paint_ms=, rows_shown=, scroll_ms=,
@@ -155,7 +156,7 @@ static inline int peer_memory(const PeerSteps* steps, int rows)
     return 0;
 }
 
-static inline int peer_paint(const PeerSteps* steps, int repeats)
+static inline int peer_paint(const PeerSteps* steps, int repeats, int warmUp)
 {
     if (steps->set_count) {
         steps->set_count(PEER_PAINT_COUNT);
@@ -163,7 +164,8 @@ static inline int peer_paint(const PeerSteps* steps, int repeats)
         steps->fill(PEER_PAINT_COUNT);
         steps->settle();
     }
-    steps->repaint();
+    for (int run = 0; run <= warmUp; ++run)
+        steps->repaint();
     for (int run = 0; run < repeats; ++run) {
         peer_seen_reset();
         const double start = peer_now_ms(), idle = peer_idle_ms;
@@ -227,12 +229,12 @@ static inline int peer_main(const PeerSteps* steps, int argc, char** argv)
         code = peer_fill(steps, (int)value, repeats);
     else if (argc == 3 && strcmp(argv[1], "memory") == 0 && steps->fill && valid)
         code = peer_memory(steps, (int)value);
-    else if (argc == 3 && strcmp(argv[1], "paint") == 0 && valid)
-        code = peer_paint(steps, (int)value);
+    else if ((argc == 3 || (argc == 4 && repeats >= 0)) && strcmp(argv[1], "paint") == 0 && valid)
+        code = peer_paint(steps, (int)value, argc == 4 ? repeats : 0);
     else if (argc == 3 && strcmp(argv[1], "ownerdata") == 0 && steps->set_count && valid)
         code = peer_owner_data(steps, (int)value);
     if (code == 2) {
-        fprintf(stderr, "usage: %s fill ROWS REPEATS | memory ROWS | paint REPEATS | ownerdata COUNT\n", argv[0]);
+        fprintf(stderr, "usage: %s fill ROWS REPEATS | memory ROWS | paint REPEATS [WARMUP] | ownerdata COUNT\n", argv[0]);
         return 2;
     }
     printf("done=1\n");

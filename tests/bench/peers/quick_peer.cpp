@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -47,12 +48,24 @@ public:
     using TestRowTableModel::TestRowTableModel;
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.isValid())
-            peer_seen_row(index.row());
-        return TestRowTableModel::data(index, role);
+        if (role != Qt::DisplayRole || !index.isValid())
+            return TestRowTableModel::data(index, role);
+        peer_seen_row(index.row());
+        // Shifted, row n shows the texts of row n + 1 (the last row its own).
+        const int row = std::min(index.row() + m_shift, rowCount() - 1);
+        return TestRowTableModel::data(createIndex(row, index.column()), role);
     }
-    // Every cell's text is asked for again, as after an edit of all rows.
-    void changeAll() { emit dataChanged(index(0, 0), index(rowCount() - 1, 3)); }
+    // Every cell's text changes, as after an edit of all rows: a delegate given the text it already
+    // shows draws nothing new, so each change alternates between the rows' own texts and the next
+    // row's, of the same lengths but for one row in ten.
+    void changeAll()
+    {
+        m_shift = 1 - m_shift;
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 3));
+    }
+
+private:
+    int m_shift = 0;
 };
 
 std::unique_ptr<WatchedModel> model;

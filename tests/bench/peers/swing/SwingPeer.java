@@ -130,7 +130,7 @@ public final class SwingPeer {
     }
 
     private static void usage() {
-        System.err.println("usage: SwingPeer fill ROWS REPEATS | memory ROWS | paint REPEATS | ownerdata COUNT");
+        System.err.println("usage: SwingPeer fill ROWS REPEATS | memory ROWS | paint REPEATS [WARMUP] | ownerdata COUNT");
         System.exit(2);
     }
 
@@ -188,12 +188,16 @@ public final class SwingPeer {
             break;
         }
         case "paint": {
-            if (args.length != 2)
+            // WARMUP untimed paints first: the JIT compiles the paint's code only after it ran many times.
+            final int warmUp = args.length == 3 ? Integer.parseInt(args[2]) : 0;
+            if (warmUp < 0)
                 usage();
             onEdt(() -> {
                 owner = new CountModel();
                 show(owner);
                 setCount(PAINT_COUNT);
+                for (int run = 0; run < warmUp; ++run)
+                    paintNow();
             });
             for (int run = 0; run < n; ++run) {
                 final double[] ms = new double[1];
