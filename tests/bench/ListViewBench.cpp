@@ -160,17 +160,23 @@ void BM_OwnerDataCount(benchmark::State& state)
     list.lv->Items()->SetCount(10000);
     list.paint();
     const size_t before = HeapBytesInUse();
+    const double residentBefore = static_cast<double>(ResidentBytes());
+    double residentAfter = 0;
     list.dataCalls = 0;
     for (auto _ : state) {
         list.lv->Items()->SetCount(count);
         list.lv->Invalidate();
         list.paint();
         state.PauseTiming();
+        if (residentAfter == 0)
+            residentAfter = static_cast<double>(ResidentBytes());
         list.lv->Items()->SetCount(10000);
         state.ResumeTiming();
     }
     state.counters["ondata_calls_per_paint"] = static_cast<double>(list.dataCalls) / state.iterations();
     state.counters["heap_bytes_added"] = static_cast<double>(HeapBytesInUse()) - static_cast<double>(before);
+    // After the first count set, as the other lists' processes measure it.
+    state.counters["rss_kib_added"] = (residentAfter - residentBefore) / 1024;
 }
 BENCHMARK(BM_OwnerDataCount)->Apply(OwnerDataCounts)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,8 @@
 //     QTableView over a model that builds each cell on request: the count set from 10,000 to COUNT
 //     with the paint that follows, then a scroll to the last row with its paint. Prints
 //     count_paint_ms, rows_shown, scroll_ms, last_row (the last row the scroll painted, -1: none),
-//     peak_rss_kb.
+//     peak_rss_kb, and the memory before and after the first count set (start_rss_kb,
+//     start_heap_bytes, count_rss_kb, count_heap_bytes).
 #include "BenchSupport.h"
 #include "TestRowTableModel.h"
 #include "peers/peer_kit.h"
@@ -57,6 +58,7 @@ int measureTableViewOwnerData(int count)
     std::vector<double> countPaint, scroll;
     int64_t rowsShown = 0;
     int lastRow = -1;
+    peer_print_memory("start");
     for (int run = 0; run < repeats; ++run) {
         model.forget();
         countPaint.push_back(timedMs([&] {
@@ -64,6 +66,8 @@ int measureTableViewOwnerData(int count)
             QCoreApplication::processEvents();
         }));
         rowsShown = model.rowsBuilt;
+        if (run == 0)
+            peer_print_memory("count");
         std::printf("count_paint_ms=%.4f\nrows_shown=%lld\n", countPaint.back(), static_cast<long long>(rowsShown));
         std::fflush(stdout);
         if (rowsShown == 0)

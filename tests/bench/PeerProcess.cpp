@@ -116,6 +116,11 @@ void MeasurePeerProcess(benchmark::State& state, const std::vector<std::string>&
     state.counters["last_row"] = std::stod(values["last_row"]);
     if (values.count("peak_rss_kb"))
         state.counters["peak_rss_mb"] = std::stod(values["peak_rss_kb"]) / 1024;
+    // What the count set added to the process: resident memory, and heap where the peer can read it.
+    if (values.count("start_rss_kb") && values.count("count_rss_kb"))
+        state.counters["rss_kib_added"] = std::stod(values["count_rss_kb"]) - std::stod(values["start_rss_kb"]);
+    if (values.count("start_heap_bytes") && values.count("count_heap_bytes"))
+        state.counters["heap_bytes_added"] = std::stod(values["count_heap_bytes"]) - std::stod(values["start_heap_bytes"]);
     if (values.count("first_frame_ms"))
         state.counters["first_frame_ms"] = std::stod(values["first_frame_ms"]);
     if (values.count("runs"))

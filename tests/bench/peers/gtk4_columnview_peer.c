@@ -201,6 +201,7 @@ static void afterPaint(GdkFrameClock* clock, gpointer data)
     switch (bench.phase) {
     case WAIT_FIRST_FRAME:
         printf("first_frame_ms=%.3f\n", msSince(bench.startUs));
+        peer_print_memory("start");
         bench.phase = WAIT_COUNT_PAINT;
         startPhase();
         setCount(bench.count);
@@ -210,6 +211,8 @@ static void afterPaint(GdkFrameClock* clock, gpointer data)
         rowsInView(&shown, &last);
         bench.countPaintMs[bench.run] = busyMsSincePhaseStart();
         bench.rowsShown = shown;
+        if (bench.run == 0)
+            peer_print_memory("count");
         printf("count_paint_ms=%.3f\nrows_shown=%ld\n", bench.countPaintMs[bench.run], shown);
         if (shown == 0) {
             bench.phase = FINISHED;

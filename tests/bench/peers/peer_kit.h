@@ -14,7 +14,10 @@
  *   PEER ownerdata COUNT     the count set from 10,000 to COUNT with the paint that follows, then a
  *                            scroll to the end with its paint, up to five times: page_rows= (the
  *                            rows shown at 10,000), count_paint_ms=, rows_shown=, scroll_ms=,
- *                            last_row= (the last row the paint showed, -1: none), peak_rss_kb=
+ *                            last_row= (the last row the paint showed, -1: none), peak_rss_kb=;
+ *                            the resident memory and the heap at the first count (start_rss_kb=,
+ *                            start_heap_bytes=) and after the first count set (count_rss_kb=,
+ *                            count_heap_bytes=)
  *
  * A line is printed for every repetition; the last line of a key holds its median. done=1 ends a
  * run that finished. */
@@ -88,6 +91,13 @@ static inline double peer_median(double* values, int n)
 {
     qsort(values, (size_t)n, sizeof *values, peer_compare_doubles);
     return n > 0 ? values[n / 2] : 0;
+}
+
+/* The process's resident memory and heap now, as NAME_rss_kb= and NAME_heap_bytes=: before and after
+ * the first count set, for what the count added. */
+static inline void peer_print_memory(const char* name)
+{
+    printf("%s_rss_kb=%ld\n%s_heap_bytes=%.0f\n", name, peer_status_kb("VmRSS"), name, peer_heap_bytes());
 }
 
 /* The rows a paint asked for: a peer calls peer_seen_row for each row whose text its view fetched
@@ -188,12 +198,15 @@ static inline int peer_owner_data(const PeerSteps* steps, int count)
     peer_seen_reset();
     steps->set_count(PEER_START_COUNT);
     printf("page_rows=%ld\n", peer_seen.count);
+    peer_print_memory("start");
     while (runs < PEER_OWNER_DATA_RUNS && (runs == 0 || spent < PEER_OWNER_DATA_BUDGET_MS)) {
         const double start = peer_now_ms(), idle = peer_idle_ms;
         peer_seen_reset();
         steps->set_count(count);
         countPaint[runs] = peer_busy_ms_since(start, idle);
         shown = peer_seen.count;
+        if (runs == 0)
+            peer_print_memory("count");
         printf("count_paint_ms=%.4f\nrows_shown=%ld\n", countPaint[runs], shown);
         fflush(stdout);
         if (shown == 0)

@@ -223,7 +223,7 @@ public final class SwingPeer {
                 resetSeen();
                 setCount(START_COUNT);
             });
-            System.out.printf("page_rows=%d%n", seenCount);
+            System.out.printf("page_rows=%d%nstart_rss_kb=%d%n", seenCount, statusKb("VmRSS"));
             final double[] countPaint = new double[OWNER_DATA_RUNS], scrollMs = new double[OWNER_DATA_RUNS];
             final long[] shown = {0}, last = {-1};
             int runs = 0;
@@ -239,6 +239,8 @@ public final class SwingPeer {
                     shown[0] = seenCount;
                 });
                 System.out.printf("count_paint_ms=%.4f%nrows_shown=%d%n", countPaint[run], shown[0]);
+                if (run == 0)
+                    System.out.printf("count_rss_kb=%d%n", statusKb("VmRSS"));
                 System.out.flush();
                 if (shown[0] == 0)
                     break;
