@@ -56,7 +56,8 @@ BENCHMARK(BM_QStandardItemModelFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Uni
 // The ideas of our fill's techniques as a QStandardItemModel shown in a QTableView has them, as
 // bits: 1 the view's updates suspended for the fill (setUpdatesEnabled(false)), 2 the rows made
 // room for first (setRowCount) and each cell then set in place (setItem). Without either it is
-// BM_QStandardItemModelFill.
+// BM_QStandardItemModelFill. Rows made room for are measured at 10,000 rows only: each setItem then
+// costs time in proportion to the rows, and a fill of 100,000 takes half a minute.
 void BM_QStandardItemModelFillTechniques(benchmark::State& state)
 {
     ShownStandardModel shown;
@@ -83,7 +84,8 @@ void BM_QStandardItemModelFillTechniques(benchmark::State& state)
 }
 BENCHMARK(BM_QStandardItemModelFillTechniques)
     ->ArgNames({"rows", "techniques"})
-    ->ArgsProduct({{10000, 100000}, {1, 2, 3}})
+    ->ArgsProduct({{10000, 100000}, {1}})
+    ->ArgsProduct({{10000}, {2, 3}})
     ->Unit(benchmark::kMillisecond);
 
 // Heap taken per row: the four items, their texts and the model's bookkeeping.
