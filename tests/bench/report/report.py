@@ -421,7 +421,9 @@ class Progress:
         share = min(self.done_weight / self.total_weight, 1)
         elapsed = time.monotonic() - self.started
         left = elapsed * (1 - share) / share if share > 0 else None
-        left_text = f"about {int(left // 60)} min {int(left % 60):02d} s left" if left is not None else "time left unknown"
+        # The first measurements say too little of the rest.
+        left_text = (f"about {int(left // 60)} min {int(left % 60):02d} s left" if left is not None and share >= 0.01
+                     else "time left: estimating")
         return f"{min(self.done, self.total):,} of {self.total:,} measurements, {share:.0%}, {left_text}"
 
     def show(self):
@@ -1153,6 +1155,66 @@ def sort_jump(figures):
             "to them; `std::stable_sort` waits at nearly every comparison.\n"]
 
 
+def ratio_range(ratios):
+    low, high = min(ratios), max(ratios)
+    return f"{ratio_number(low)}x" if ratio_number(low) == ratio_number(high) else f"{ratio_number(low)}x to {ratio_number(high)}x"
+
+
+def in_short(figures):
+    """What this report's own figures say, list by list: where another list is ahead of ours (a ratio
+    under 1 on its fastest or its median repetition), and how far the nearest other list is behind
+    ours where none is."""
+    tables = [("stored fill", FILL, "fill", FILL_ROWS, source_counter, key_of),
+              ("owner-data count set", OWNER_DATA, "count", OWNER_DATA_COUNTS, source_counter, key_of),
+              ("scroll to the end", OWNER_DATA, "scroll", OWNER_DATA_COUNTS, scroll_counter, scroll_key),
+              ("sort", SORT, "sort", SORT_ROWS, source_counter, key_of),
+              ("start-up", START, "start", [None], source_counter, key_of)]
+    out = []
+    for title, kinds, what, arguments, counter_of, key_for in tables:
+        ours_source = kinds[0][1]
+        ahead, behind = [], []
+        for label, source in kinds[1:]:
+            for argument in arguments:
+                theirs = figures.stats(key_for(source, what, argument), counter_of(source))
+                ours = figures.stats(key_for(ours_source, what, argument), counter_of(ours_source))
+                if not theirs or not ours or not ours[0] or not ours[1]:
+                    continue
+                pair = (theirs[0] / ours[0], theirs[1] / ours[1])
+                (ahead if min(pair) < 1 else behind).append((label, argument, pair))
+        for label in dict.fromkeys(label for label, _, _ in ahead):
+            cells = [(argument, pair) for name, argument, pair in ahead if name == label]
+            where_text = ", ".join(f"{argument:,}" for argument, _ in cells if argument is not None)
+            out.append(f"- **{title}**: {label} is ahead of ours or level with it"
+                       + (f" at {where_text}" if where_text else "")
+                       + f" ({ratio_range([ratio for _, pair in cells for ratio in pair])}, fastest and median).")
+        if behind and not any(label for label, _, _ in ahead if label != BASELINE):
+            nearest = min(behind, key=lambda item: min(item[2]))
+            others = [item for item in behind if item[0] != BASELINE]
+            if others:
+                nearest = min(others, key=lambda item: min(item[2]))
+                ratios = [ratio for label, _, pair in others if label == nearest[0] for ratio in pair]
+                out.append(f"- **{title}**: every other list is behind ours; the nearest, {nearest[0]}, takes "
+                           f"{ratio_range(ratios)} our time.")
+    paint_ahead = []
+    ours = {drawn: key_of(source, "paint", 10000) for label, source, drawn in PAINT if label == OURS_OWNER}
+    for label, source, drawn in PAINT:
+        if label == OURS_OWNER:
+            continue
+        theirs, mine = figures.stats(key_of(source, "paint", REPETITIONS if "peer" in source else 10000)), \
+            figures.stats(ours.get(drawn, ours[INTO_IMAGE]))
+        if theirs and mine and min(theirs[0] / mine[0], theirs[1] / mine[1]) < 1:
+            paint_ahead.append(f"{label} ({drawn}, {ratio_range([theirs[0] / mine[0], theirs[1] / mine[1]])})")
+    if paint_ahead:
+        out.append("- **repaint**, against ours drawn alike: ahead of ours or level: " + "; ".join(paint_ahead) + ".")
+    shown = [label for label, source in OWNER_DATA
+             if figures.stats(f"{source['bench']}/{OWNER_DATA_COUNTS[-1]}")
+             or figures.stats(f"{SCROLL_OURS if source['bench'] == 'BM_OwnerDataCount' else source['bench']}/{OWNER_DATA_COUNTS[-1]}")]
+    if shown:
+        out.append(f"- **{OWNER_DATA_COUNTS[-1]:,} rows of owner data** shown and scrolled to the last row without "
+                   f"a break: {', '.join(shown)}.")
+    return out
+
+
 def write_markdown(figures, path):
     when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     facts = machine(figures)
@@ -1181,6 +1243,11 @@ def write_markdown(figures, path):
                + ": the rows built as a program builds its own copy of the data, with nothing shown. "
                "It is slower than our list because each of its four texts is a `std::string` of its own, "
                "allocated on the heap where longer than 15 bytes, and the vector moves every row when it grows.\n")
+    short = in_short(figures)
+    if short:
+        out.append("**In short**, from this report's own figures (a ratio is the other list's time over ours; "
+                   "the tables below have every figure):\n")
+        out.append("\n".join(short) + "\n")
     out.append("| machine | |\n|---|---|")
     for key, value in facts.items():
         out.append(f"| {key} | {value} |")
