@@ -146,12 +146,14 @@ int TListSubItems::Add(std::string_view text)
     const size_t count = it.inlineSubItems();
     if (!it.movedOut() && count < TListItem::InlineSubItems && it.putInline(count + 1, text)) {
         ++it.m_shape;
+        it.changed();
         return static_cast<int>(count);
     }
     // The copy first: text may be one of the item's own texts.
     CompactString copy(text);
     std::vector<CompactString>& texts = it.moveOut().subItems;
     texts.push_back(std::move(copy));
+    it.changed();
     return static_cast<int>(texts.size() - 1);
 }
 
@@ -182,6 +184,7 @@ void TListSubItems::SetStrings(int index, std::string_view text)
         CompactString copy(text);
         it.moveOut().subItems[static_cast<size_t>(index)] = std::move(copy);
     }
+    it.changed();
 }
 
 void TListSubItems::Clear()
@@ -189,10 +192,11 @@ void TListSubItems::Clear()
     TListItem& it = item();
     if (it.movedOut()) {
         it.moved()->subItems.clear();
-        return;
+    } else {
+        it.m_used = static_cast<uint8_t>(std::strlen(it.texts()) + 1);
+        it.m_shape = static_cast<uint8_t>(it.m_shape & ~TListItem::SubItemCountBits);
     }
-    it.m_used = static_cast<uint8_t>(std::strlen(it.texts()) + 1);
-    it.m_shape = static_cast<uint8_t>(it.m_shape & ~TListItem::SubItemCountBits);
+    it.changed();
 }
 
 void TListSubItems::raiseIndexError(int index)
@@ -602,6 +606,7 @@ void TListItems::Sort(TLVCompare compare, intptr_t lParam)
         prefetchItem(order[static_cast<size_t>(i)]);
     SortRun{compare, lParam}.sort(order.data(), rows, room.data());
     std::copy(order.begin(), order.end(), m_items.begin());
+    told();
     constexpr size_t ahead = 16;
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (i + ahead < m_items.size())

@@ -16,8 +16,7 @@ class TListItems;
 
 // The sub-items of a list item (columns 1 onward), read and written as a string list. They live
 // with the caption in the item's own room: this list is the item itself seen from another side and
-// holds nothing of its own. Changing them repaints nothing by itself: the list view paints them
-// the next time it paints the row.
+// holds nothing of its own. A change tells the list view, as a change of the caption does.
 class TListSubItems {
 public:
     TListSubItems(const TListSubItems&) = delete;
@@ -106,6 +105,9 @@ private:
     static constexpr uint8_t SubItemCountBits = 0x03; // sub-items in the room, 0 to 3
     static constexpr uint8_t MovedOutBit = 0x04;      // the texts are on the heap
     static constexpr uint8_t QuietBit = 0x08;         // changes tell nobody (the owner-data item)
+    // The item made last, while its row is past the count the host was told: its changes need no
+    // notice, known without reading the list (see changed()). Only TListItems::m_open has it.
+    static constexpr uint8_t UntoldBit = 0x10;
     static constexpr size_t InlineSubItems = 3;
     // The least room an item is left with: enough for the address of texts moved out.
     static constexpr size_t LeastRoom = 8;
@@ -164,7 +166,7 @@ private:
     int m_imageIndex = 0;
     uint8_t m_room;      // bytes of room for texts after the fixed part
     uint8_t m_used = 1;  // bytes of it in use: the texts with their NULs (an empty caption: 1)
-    uint8_t m_shape = 0; // SubItemCountBits, MovedOutBit, QuietBit
+    uint8_t m_shape = UntoldBit; // SubItemCountBits, MovedOutBit, QuietBit, UntoldBit
 };
 
 static_assert(sizeof(TListItem) == 27 && alignof(TListItem) == 1);
@@ -185,7 +187,7 @@ public:
     virtual void ItemsOwnerDataCountSet(int count) = 0;
     // A count hint for a stored list.
     virtual void ItemsCountHint(int count) = 0;
-    // An item's caption or image changed; only for rows of the count the host was told.
+    // An item's caption, sub-items or image changed; only for rows of the count the host was told.
     virtual void ItemChanged(int index) = 0;
     // The outermost BeginUpdate was called: repaint nothing until ItemsUpdateEnded.
     virtual void ItemsUpdateBegun() = 0;
@@ -225,6 +227,7 @@ public:
     // The count, taken as told to the host (see TListItemsHost::ItemsCountPending).
     int ReportCount() noexcept
     {
+        told();
         m_countPending = false;
         m_quickAddLimit = 0;
         m_reportedCount = Count();
@@ -298,6 +301,13 @@ private:
     [[gnu::noinline]] void growPositions();
     [[gnu::noinline]] void countPending();
     void updateQuickAddLimit() noexcept;
+    // The item made last no longer knows its row untold (TListItem::UntoldBit): the count was told,
+    // or its row moved.
+    void told() noexcept
+    {
+        if (m_open)
+            m_open->m_shape = static_cast<uint8_t>(m_open->m_shape & ~TListItem::UntoldBit);
+    }
     void destroyItems(BlockMemory memory) noexcept;
     static void freeMovedOut(TListItem* item) noexcept;
     [[noreturn]] static void raiseIndexError(int index);
@@ -335,6 +345,7 @@ inline TListItem* TListItems::makeItem()
         const uint8_t used = open->m_used;
         const uint8_t room = used > TListItem::LeastRoom ? used : static_cast<uint8_t>(TListItem::LeastRoom);
         open->m_room = room;
+        open->m_shape = static_cast<uint8_t>(open->m_shape & ~TListItem::UntoldBit);
         at = open->texts() + room;
     }
     char* blockEnd = m_blockEnd;
@@ -364,9 +375,12 @@ inline TListItem* TListItems::Add()
 inline void TListItem::changed()
 {
     // Rows the host was not told of yet need no notice: it learns of them, in view or not, with
-    // the count. The temporary owner-data item is filled while its row is painted; telling the
-    // list view would ask for that paint again.
-    if (m_index < m_owner->m_reportedCount && !(m_shape & QuietBit) && m_owner->m_host)
+    // the count. A fill writes the item made last, which knows so by itself: its test reads no
+    // field of the list. The temporary owner-data item is filled while its row is painted;
+    // telling the list view would ask for that paint again.
+    if (m_shape & (UntoldBit | QuietBit))
+        return;
+    if (m_index < m_owner->m_reportedCount && m_owner->m_host)
         tellChanged();
 }
 
@@ -432,6 +446,7 @@ inline int TListSubItems::AddNumbered(std::string_view prefix, int32_t number)
         TListItem::numberFits(room, used, prefix)) [[likely]] {
         it.m_used = static_cast<uint8_t>(it.putNumber(used, prefix, number));
         it.m_shape = static_cast<uint8_t>(shape + 1);
+        it.changed();
         return static_cast<int>(count);
     }
     return it.addNumberedOther(prefix, number);

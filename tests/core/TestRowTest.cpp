@@ -80,7 +80,10 @@ TEST(TestRow, ImageFirstThenCaptionThenSubItems)
     TListItems items(&host);
     host.items = &items;
     PutTestRow(*items.Add(), 3);
-    const std::vector<std::string> expected = {"image -1 caption '' subitems 0", "image -1 caption '3' subitems 0"};
+    // The host takes the count at once (ItemsCountPending's default), so it hears of every change.
+    const std::vector<std::string> expected = {"image -1 caption '' subitems 0", "image -1 caption '3' subitems 0",
+                                               "image -1 caption '3' subitems 1", "image -1 caption '3' subitems 2",
+                                               "image -1 caption '3' subitems 3"};
     EXPECT_EQ(host.log, expected);
     EXPECT_EQ(items.At(0)->SubItems()->Strings(0), "SubItem0_3");
 }

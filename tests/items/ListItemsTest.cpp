@@ -192,6 +192,34 @@ TEST(ListItems, HostHearsOfTheFirstRowOfEachBurst)
     EXPECT_EQ(items.Count(), 2);
 }
 
+// A change reaches the host for every row it was told of, and for no other. The item made last
+// knows by itself that its row is untold, until the host takes the count or a sort moves it.
+TEST(ListItems, ChangesReachTheHostForTheRowsItWasToldOf)
+{
+    struct NoticeHost : CountingHost {
+        void ItemsCountPending(TListItems&) override {}
+        void ItemChanged(int index) override { changed.push_back(index); }
+        std::vector<int> changed;
+    } host;
+    TListItems items(&host);
+    for (int n = 0; n < 3; ++n)
+        PutTestRow(*items.Add(), n);
+    EXPECT_TRUE(host.changed.empty()) << "rows the host was not told of";
+    EXPECT_EQ(items.ReportCount(), 3);
+    items.At(2)->SubItems()->SetStrings(0, "x"); // the item made last
+    items.At(0)->SubItems()->Add("y");
+    items.At(1)->SetImageIndex(4);
+    items.Add()->SetCaption("3"); // untold
+    EXPECT_EQ(host.changed, (std::vector<int>{2, 0, 1}));
+
+    // Backwards: the item made last, untold, moves to row 0, which the host was told of.
+    host.changed.clear();
+    items.Sort([](TListItem* a, TListItem* b, intptr_t) { return b->Caption().compare(a->Caption()); }, 0);
+    ASSERT_EQ(items.At(0)->Caption(), "3");
+    items.At(0)->SubItems()->AddNumbered("n", 1);
+    EXPECT_EQ(host.changed, (std::vector<int>{0}));
+}
+
 TEST(ListItems, HintOnAStoredListOnlyReserves)
 {
     CountingHost host;

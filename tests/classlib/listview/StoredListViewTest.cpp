@@ -65,6 +65,35 @@ TEST_F(StoredListView, PaintsCaptionsSubItemsAndImagesOfTheVisibleRows)
         EXPECT_EQ(request.imageIndex, request.row == 1 ? 0 : -1) << request.row;
 }
 
+TEST_F(StoredListView, ASubItemChangeReachesTheControl)
+{
+    struct Case {
+        const char* name;
+        void (*before)(TListSubItems&); // not watched
+        void (*change)(TListSubItems&);
+        const char* column1; // as read afterwards
+    };
+    const Case cases[] = {
+        {"SetStrings", [](TListSubItems&) {}, [](TListSubItems& s) { s.SetStrings(0, "changed"); }, "changed"},
+        {"Clear", [](TListSubItems&) {}, [](TListSubItems& s) { s.Clear(); }, ""},
+        {"Add", [](TListSubItems& s) { s.Clear(); }, [](TListSubItems& s) { s.Add("added"); }, "added"},
+        {"AddNumbered", [](TListSubItems& s) { s.Clear(); }, [](TListSubItems& s) { s.AddNumbered("n", 7); }, "n7"},
+    };
+    for (const Case& c : cases) {
+        TListView* lv = filled(10);
+        TListSubItems& subItems = *lv->Items()->Item(2)->SubItems();
+        c.before(subItems);
+        // Read once, so the control holds the row; then the change.
+        (void)control()->cell(2, 1);
+        settle();
+        c.change(subItems);
+        EXPECT_EQ(control()->cell(2, 1).text.toStdString(), c.column1) << c.name;
+        recorder().requests.clear();
+        runPendingPaints();
+        EXPECT_TRUE(recorder().rows().count(2)) << c.name << ": the row is painted again";
+    }
+}
+
 TEST_F(StoredListView, AnAddedRowIsPaintedOnlyWhenInView)
 {
     TListView* lv = filled(300);
