@@ -296,9 +296,10 @@ void TListItems::SetOwnerData(bool ownerData)
 void TListItems::SetCount(int count)
 {
     if (!m_ownerData) {
-        Reserve(count);
         if (m_host)
             m_host->ItemsCountHint(count);
+        else
+            Reserve(count);
         return;
     }
     m_ownerDataCount = count;

@@ -185,7 +185,8 @@ public:
     virtual void ItemsCountPending(TListItems& items);
     // The owner-data row count was set (every time, unchanged).
     virtual void ItemsOwnerDataCountSet(int count) = 0;
-    // A count hint for a stored list.
+    // A count hint for a stored list (SetCount): room for it, if any, is the host's to make, with
+    // Reserve.
     virtual void ItemsCountHint(int count) = 0;
     // An item's caption, sub-items or image changed; only for rows of the count the host was told.
     virtual void ItemChanged(int index) = 0;
@@ -222,7 +223,8 @@ public:
 
     int Count() const { return m_ownerData ? m_ownerDataCount : static_cast<int>(m_items.size()); }
     // Owner data: the row count, passed to the list view every time, unchanged, even when negative.
-    // Stored list: only a hint of how many items are coming.
+    // Stored list: only a hint of how many items are coming, passed to the host every time; the
+    // host makes room through Reserve, bounded as its hints are. Without a host, Reserve at once.
     void SetCount(int count);
     // The count, taken as told to the host (see TListItemsHost::ItemsCountPending).
     int ReportCount() noexcept

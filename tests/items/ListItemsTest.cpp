@@ -220,13 +220,23 @@ TEST(ListItems, ChangesReachTheHostForTheRowsItWasToldOf)
     EXPECT_EQ(host.changed, (std::vector<int>{0}));
 }
 
-TEST(ListItems, HintOnAStoredListOnlyReserves)
+// The host alone makes room for a hint (this one makes none); a list without a host makes it
+// itself. A million positions take mapped room, which shows.
+TEST(ListItems, HintOnAStoredListGoesToTheHostAndAddsNoRows)
 {
     CountingHost host;
     TListItems items(&host);
-    for (int hint : {-1, 0, 100})
+    const size_t mappedBefore = growing_room::mappedBytes();
+    for (int hint : {-1, 0, 1 << 20, 1 << 20})
         items.SetCount(hint);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"hint -1", "hint 0", "hint 1048576", "hint 1048576"}));
     EXPECT_EQ(items.Count(), 0);
+    EXPECT_EQ(growing_room::mappedBytes(), mappedBefore);
+
+    TListItems hostless;
+    hostless.SetCount(1 << 20);
+    EXPECT_GE(growing_room::mappedBytes() - mappedBefore, (size_t(1) << 20) * sizeof(TListItem*));
+    EXPECT_EQ(hostless.Count(), 0);
 }
 
 struct SortCase {
