@@ -6,13 +6,29 @@
 #include <type_traits>
 #include <utility>
 
+// Faults a growing room's new pages in before its array reaches them, elsewhere than on the thread
+// that fills it. Whoever owns the array chooses one, or none: the pages are then faulted in as
+// they are written.
+class PageFaulter {
+public:
+    // Faults the pages of [at, at + bytes) in, keeping what they hold; the pages asked for before
+    // are finished first.
+    virtual void FaultInAhead(void* at, size_t bytes) noexcept = 0;
+    // Once this returns, the pages asked for are no longer touched: they may be unmapped or moved.
+    virtual void FinishFaultIn() noexcept = 0;
+
+protected:
+    ~PageFaulter() = default;
+};
+
 // The room of a GrowingArray: operator new while small, mapped memory from 256 KiB on, which grows in
 // place or is moved by the kernel (mremap) instead of copied, and is advised for transparent huge
-// pages. Raise std::bad_alloc when there is no room; data is kept then.
+// pages. Raise std::bad_alloc when there is no room; data is kept then. A faulter, if given, faults
+// a grown room's new pages in ahead.
 namespace growing_room {
 void* allocate(size_t bytes);
-void* grow(void* data, size_t usedBytes, size_t oldBytes, size_t newBytes);
-void release(void* data, size_t bytes) noexcept;
+void* grow(void* data, size_t usedBytes, size_t oldBytes, size_t newBytes, PageFaulter* faulter);
+void release(void* data, size_t bytes, PageFaulter* faulter) noexcept;
 // The rooms mapped now, across the process: memory that malloc's own figures do not show.
 size_t mappedBytes() noexcept;
 } // namespace growing_room
@@ -25,10 +41,10 @@ class GrowingArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
 public:
-    GrowingArray() = default;
+    explicit GrowingArray(PageFaulter* faulter = nullptr) noexcept : m_faulter(faulter) {}
     GrowingArray(const GrowingArray&) = delete;
     GrowingArray& operator=(const GrowingArray&) = delete;
-    ~GrowingArray() { growing_room::release(m_data, m_capacity * sizeof(T)); }
+    ~GrowingArray() { growing_room::release(m_data, m_capacity * sizeof(T), m_faulter); }
 
     size_t size() const noexcept { return m_size; }
     size_t capacity() const noexcept { return m_capacity; }
@@ -48,7 +64,7 @@ public:
         if (capacity > size_t(-1) / sizeof(T))
             throw std::bad_alloc();
         m_data = static_cast<T*>(
-            growing_room::grow(m_data, m_size * sizeof(T), m_capacity * sizeof(T), capacity * sizeof(T)));
+            growing_room::grow(m_data, m_size * sizeof(T), m_capacity * sizeof(T), capacity * sizeof(T), m_faulter));
         m_capacity = capacity;
     }
     // Within the room reserved.
@@ -69,12 +85,13 @@ public:
             }
             std::memcpy(data, m_data, m_size * sizeof(T));
         }
-        growing_room::release(m_data, m_capacity * sizeof(T));
+        growing_room::release(m_data, m_capacity * sizeof(T), m_faulter);
         m_data = data;
         m_capacity = m_size;
     }
 
 private:
+    PageFaulter* m_faulter;
     T* m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;

@@ -215,6 +215,7 @@ void TListItemsHost::ItemsCountPending(TListItems& items)
 
 TListItems::TListItems(TListItemsHost* host)
     : m_host(host)
+    , m_items(&StoredRowBlocks())
     , m_tempItem(new (m_tempRoom) TListItem(this, 0, TListItem::MostRoom))
 {
     m_tempItem->m_shape = TListItem::QuietBit;

@@ -1,41 +1,22 @@
 #include "RowBlocks.h"
 
-#include "GrowingArray.h"
-
+#include "AddressSanitizer.h"
 #include "Exception.h"
+#include "HugePages.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LVBENCH_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LVBENCH_ASAN 1
-#endif
-
-#ifdef LVBENCH_ASAN
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
-constexpr size_t kHugePageBytes = size_t(2) << 20;
-
 // Under AddressSanitizer a kept block is poisoned but for its link, so a use of an item after Clear
-// is reported; the leak checker scans mapped blocks, which it would not see by itself, for the
-// pointers the items there hold.
+// is reported.
 void poisonKept(void* block, size_t bytes)
 {
 #ifdef LVBENCH_ASAN
@@ -56,38 +37,6 @@ void unpoison(void* block, size_t bytes)
 #endif
 }
 
-void* mapAligned(size_t bytes)
-{
-    // Mapped a huge page larger and cut to a 2 MiB boundary, so every huge page of it can be one.
-    void* mapped = mmap(nullptr, bytes + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kHugePageBytes - 1) & ~(uintptr_t(kHugePageBytes) - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (const size_t tail = kHugePageBytes - (aligned - start); tail > 0)
-        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    void* block = reinterpret_cast<void*>(aligned);
-    // Refused (EINVAL) where the kernel has no transparent huge pages: the block is then of 4 KiB pages.
-    madvise(block, bytes, MADV_HUGEPAGE);
-#ifdef LVBENCH_ASAN
-    __lsan_register_root_region(block, bytes);
-#endif
-    return block;
-}
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23 // Linux 5.14
-#endif
-
-// Faults the pages of [at, at + bytes) in as a write would, keeping what they hold; false where the
-// kernel cannot (before Linux 5.14).
-bool populate(void* at, size_t bytes) noexcept
-{
-    return madvise(at, bytes, MADV_POPULATE_WRITE) == 0;
-}
-
 // Faults the pages of a new block in by writing a 0 to each: two faults where the kernel gives it
 // huge pages.
 void touch(void* block, size_t bytes) noexcept
@@ -99,87 +48,7 @@ void touch(void* block, size_t bytes) noexcept
         bytesOf[at] = 0;
 }
 
-void unmapAligned(void* block, size_t bytes)
-{
-#ifdef LVBENCH_ASAN
-    __lsan_unregister_root_region(block, bytes);
-#endif
-    munmap(block, bytes);
-}
-
-// Growing rooms are mapped from this size on, in whole huge pages. Below a huge page, so that a
-// position list growing to a million entries is copied only while small, and its pages come a huge
-// one at a time instead of 4 KiB at a time from the chunks malloc maps for it.
-constexpr size_t kMapRoomFromBytes = size_t(256) << 10;
-
-// Growing rooms run on the UI thread only, as the lists that hold them do.
-size_t gMappedRoomBytes = 0;
-
-size_t mappedRoomBytes(size_t bytes)
-{
-    return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-}
-
 } // namespace
-
-void* growing_room::allocate(size_t bytes)
-{
-    if (bytes < kMapRoomFromBytes)
-        return ::operator new(bytes);
-    void* data = mapAligned(mappedRoomBytes(bytes));
-    if (!data)
-        throw std::bad_alloc();
-    gMappedRoomBytes += mappedRoomBytes(bytes);
-    return data;
-}
-
-void* growing_room::grow(void* data, size_t usedBytes, size_t oldBytes, size_t newBytes)
-{
-    if (!data || oldBytes < kMapRoomFromBytes || newBytes < kMapRoomFromBytes) {
-        void* grown = allocate(newBytes);
-        if (usedBytes > 0)
-            std::memcpy(grown, data, usedBytes);
-        release(data, oldBytes);
-        return grown;
-    }
-    const size_t oldMapped = mappedRoomBytes(oldBytes);
-    const size_t newMapped = mappedRoomBytes(newBytes);
-    if (newMapped == oldMapped)
-        return data;
-    RowBlockPool& pool = StoredRowBlocks();
-    pool.FinishFaultIn();
-    // The kernel moves the pages, if it must move at all: nothing is copied or faulted in again.
-    void* grown = mremap(data, oldMapped, newMapped, MREMAP_MAYMOVE);
-    if (grown == MAP_FAILED)
-        throw std::bad_alloc();
-#ifdef LVBENCH_ASAN
-    __lsan_unregister_root_region(data, oldMapped);
-    __lsan_register_root_region(grown, newMapped);
-#endif
-    madvise(grown, newMapped, MADV_HUGEPAGE);
-    gMappedRoomBytes += newMapped - oldMapped;
-    // The new pages, before the list reaches them.
-    pool.FaultInAhead(static_cast<char*>(grown) + oldMapped, newMapped - oldMapped);
-    return grown;
-}
-
-void growing_room::release(void* data, size_t bytes) noexcept
-{
-    if (!data)
-        return;
-    if (bytes < kMapRoomFromBytes) {
-        ::operator delete(data);
-    } else {
-        StoredRowBlocks().FinishFaultIn();
-        unmapAligned(data, mappedRoomBytes(bytes));
-        gMappedRoomBytes -= mappedRoomBytes(bytes);
-    }
-}
-
-size_t growing_room::mappedBytes() noexcept
-{
-    return gMappedRoomBytes;
-}
 
 // Work on memory that the UI thread writes next, done on a thread of its own: a large block mapped
 // and faulted in, and the new pages of a growing room faulted in. One job of each kind at a time.
@@ -254,14 +123,14 @@ private:
                 m_pagesAt = nullptr;
                 m_pagesRunning = true;
                 lock.unlock();
-                populate(at, bytes);
+                huge_pages::FaultIn(at, bytes);
                 lock.lock();
                 m_pagesRunning = false;
             } else {
                 m_blockAsked = false;
                 lock.unlock();
-                void* block = mapAligned(LargeBlockBytes);
-                if (block && !populate(block, LargeBlockBytes))
+                void* block = huge_pages::Map(LargeBlockBytes);
+                if (block && !huge_pages::FaultIn(block, LargeBlockBytes))
                     touch(block, LargeBlockBytes);
                 lock.lock();
                 m_block = block;
@@ -306,7 +175,7 @@ void* RowBlockPool::Take(size_t bytes, MemoryBudget& budget)
     } else {
         budget.Require(bytes);
         if (large) {
-            block = mapAligned(bytes);
+            block = huge_pages::Map(bytes);
             if (!block)
                 throw EOutOfMemory();
             m_mappedBytes += bytes;
@@ -405,7 +274,7 @@ void RowBlockPool::giveBack(void* block, size_t bytes) noexcept
 {
     unpoison(block, bytes);
     if (bytes == LargeBlockBytes) {
-        unmapAligned(block, bytes);
+        huge_pages::Unmap(block, bytes);
         m_mappedBytes -= bytes;
     } else {
         ::operator delete(block);

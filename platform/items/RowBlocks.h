@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GrowingArray.h"
 #include "MemoryBudget.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@
 // Kept blocks count as room in the memory budget: a request that does not fit without them has
 // them given back first. Once the program is idle again, the list view gives back what is kept
 // beyond KeptReserveBytes.
-class RowBlockPool final : public KeptMemory {
+class RowBlockPool final : public KeptMemory, public PageFaulter {
 public:
     static constexpr size_t SmallBlockBytes = size_t(32) << 10;
     static constexpr size_t LargeBlockBytes = size_t(4) << 20;
@@ -40,12 +41,10 @@ public:
     // Begins making a large block ahead, as Take does, unless one is kept or being made: for a list
     // whose next block is its first large one.
     void MakeLargeAhead(MemoryBudget& budget) noexcept;
-    // Faults the pages of [at, at + bytes) in on the pool's thread, keeping what they hold, as a
-    // growing room's new pages (GrowingArray.h) before its list reaches them; FinishFaultIn must be
-    // called before they are unmapped or moved. Pages asked for before are finished first.
-    void FaultInAhead(void* at, size_t bytes) noexcept;
-    // Once this returns, the pages asked for are no longer touched.
-    void FinishFaultIn() noexcept;
+    // A growing room's new pages (a stored list's position list) are faulted in on the pool's
+    // thread, as a large block made ahead is.
+    void FaultInAhead(void* at, size_t bytes) noexcept override;
+    void FinishFaultIn() noexcept override;
     // Keeps a block from Take for a later Take of its size.
     void Keep(void* block, size_t bytes) noexcept;
     // Gives a block from Take back to the system at once.

@@ -130,31 +130,36 @@ TEST(RowBlockPool, GivesBackWhatIsKeptBeyondTheReserve)
 }
 
 // Grown from nothing past the size where its room becomes mapped memory, then again while
-// mapped: every value stays. Shrunk back, and cleared, it keeps its values and its room as told.
+// mapped: every value stays, with the new pages faulted in ahead by a pool or by nobody. Shrunk
+// back, and cleared, it keeps its values and its room as told.
 TEST(GrowingArray, KeepsItsValuesWhileItsRoomGrowsAndShrinks)
 {
-    const size_t mappedBefore = growing_room::mappedBytes();
-    GrowingArray<uintptr_t> values;
-    constexpr size_t count = 3 * 1000 * 1000; // 24 MB: mapped from 2 MiB on
-    for (size_t i = 0; i < count; ++i) {
-        if (values.size() == values.capacity())
-            values.reserve(values.empty() ? 16 : values.size() * 2);
-        values.push_back(i * 7);
-    }
-    EXPECT_GE(growing_room::mappedBytes() - mappedBefore, count * sizeof(uintptr_t));
-    for (size_t i = 0; i < count; i += 997)
-        ASSERT_EQ(values[i], i * 7) << i;
-    EXPECT_EQ(values[count - 1], (count - 1) * 7);
+    RowBlockPool pool;
+    for (PageFaulter* faulter : {static_cast<PageFaulter*>(nullptr), static_cast<PageFaulter*>(&pool)}) {
+        SCOPED_TRACE(faulter ? "faulted in by a pool" : "faulted in as written");
+        const size_t mappedBefore = growing_room::mappedBytes();
+        GrowingArray<uintptr_t> values(faulter);
+        constexpr size_t count = 3 * 1000 * 1000; // 24 MB: mapped from 2 MiB on
+        for (size_t i = 0; i < count; ++i) {
+            if (values.size() == values.capacity())
+                values.reserve(values.empty() ? 16 : values.size() * 2);
+            values.push_back(i * 7);
+        }
+        EXPECT_GE(growing_room::mappedBytes() - mappedBefore, count * sizeof(uintptr_t));
+        for (size_t i = 0; i < count; i += 997)
+            ASSERT_EQ(values[i], i * 7) << i;
+        EXPECT_EQ(values[count - 1], (count - 1) * 7);
 
-    values.clear();
-    EXPECT_GE(values.capacity(), count) << "cleared, it keeps its room";
-    for (size_t i = 0; i < 10; ++i)
-        values.push_back(i);
-    values.shrink_to_fit();
-    EXPECT_EQ(values.capacity(), 10u);
-    EXPECT_EQ(growing_room::mappedBytes(), mappedBefore) << "ten values fit a small room";
-    for (size_t i = 0; i < 10; ++i)
-        EXPECT_EQ(values[i], i);
+        values.clear();
+        EXPECT_GE(values.capacity(), count) << "cleared, it keeps its room";
+        for (size_t i = 0; i < 10; ++i)
+            values.push_back(i);
+        values.shrink_to_fit();
+        EXPECT_EQ(values.capacity(), 10u);
+        EXPECT_EQ(growing_room::mappedBytes(), mappedBefore) << "ten values fit a small room";
+        for (size_t i = 0; i < 10; ++i)
+            EXPECT_EQ(values[i], i);
+    }
 }
 
 } // namespace
