@@ -123,6 +123,9 @@ TEST_F(OwnerData, LargestCountShowsTheLastRowAtOnce)
     EXPECT_EQ(rows.rbegin()->second, expectedRowTexts(2147483646));
 }
 
+// Nothing keeps a row from one paint to the next: every paint asks for each row in view once,
+// and the handler builds it once. One recorder for all the paints: putting one in place swaps
+// the control's source, which makes the control forget whatever it kept.
 TEST_F(OwnerData, EachPaintBuildsEachRowOnce)
 {
     int calls = 0;
@@ -131,11 +134,23 @@ TEST_F(OwnerData, EachPaintBuildsEachRowOnce)
         ++calls;
         handler(Sender, Item);
     };
-    for (int paint = 0; paint < 3; ++paint) {
-        calls = 0;
-        const auto rows = paintedRows(right());
-        EXPECT_EQ(rows.at(5), expectedRowTexts(5));
-        EXPECT_EQ(calls, static_cast<int>(rows.size()));
+    {
+        RecordingSource recorder(right());
+        const auto [first, last] = right()->visibleRows();
+        ASSERT_GE(last - first, 10);
+        for (int paint = 0; paint < 3; ++paint) {
+            SCOPED_TRACE(paint);
+            calls = 0;
+            recorder.requests.clear();
+            right()->viewport()->repaint();
+            const auto rows = recorder.rows();
+            EXPECT_EQ(rows.size(), static_cast<size_t>(last - first)) << "every row in view asked for";
+            EXPECT_EQ(recorder.requests.size(), rows.size()) << "each once";
+            EXPECT_EQ(calls, static_cast<int>(rows.size())) << "and each built once";
+            if (rows.count(5)) {
+                EXPECT_EQ(rows.at(5), expectedRowTexts(5));
+            }
+        }
     }
     form->ListView2->OnData = handler;
 }

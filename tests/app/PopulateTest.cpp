@@ -1,3 +1,4 @@
+#include "FillTechniques.h"
 #include "MainFormFixture.h"
 
 #include "StrToInt.h"
@@ -35,10 +36,7 @@ TEST_F(Populate, FillsWithEveryCombinationOfOptions)
             EXPECT_EQ(item->ImageIndex(), -1);
             EXPECT_EQ(generatedRowOfSubItems(*item), row);
         }
-        EXPECT_EQ(form->ListView1->ViewStyle(), vsReport);
-        EXPECT_EQ(left()->viewStyle(), ListViewControl::ViewStyle::Report);
-        EXPECT_FALSE(left()->isRedrawSuspended());
-        EXPECT_EQ(items->UpdateCount(), 0);
+        EXPECT_EQ(FillTechniquesLeftOn(*form->ListView1, 0), "");
         const auto ticks = TryStrToInt(form->lblTime->Caption());
         ASSERT_TRUE(ticks.has_value()) << form->lblTime->Caption();
         EXPECT_GE(*ticks, 0);

@@ -3,6 +3,7 @@
 
 #include "RandomActionsChecks.h"
 
+#include "FillTechniques.h"
 #include "MainFormFixture.h"
 #include "RandomActionsModel.h"
 #include "StrToInt.h"
@@ -106,7 +107,6 @@ void checkWindow(const ShownMainForm& window, RandomActionsModel& model)
     EXPECT_EQ(window.right()->itemCount(), std::max(0, *itemCount));
     const std::optional<int32_t> allocBy = TryStrToInt(window.form->CSpinEdit2->Text());
     ASSERT_TRUE(allocBy.has_value()) << "CSpinEdit2 shows \"" << window.form->CSpinEdit2->Text() << "\"";
-    EXPECT_EQ(window.form->ListView1->AllocBy(), *allocBy);
 
     // The left list holds the rows of the last fill, with the captions the test gave them.
     EXPECT_EQ(window.left()->itemCount(), model.filledCount);
@@ -129,13 +129,12 @@ void checkWindow(const ShownMainForm& window, RandomActionsModel& model)
         if (control->isEditing()) {
             EXPECT_TRUE(control->editedRow() >= 0 && control->editedRow() < count) << control->editedRow();
         }
-        EXPECT_FALSE(control->isRedrawSuspended());
     }
     EXPECT_EQ(window.left()->isEditing(), model.leftEdit.open) << "an edit began or ended unseen";
 
-    EXPECT_EQ(window.form->ListView1->ViewStyle(), vsReport);
-    EXPECT_EQ(window.left()->viewStyle(), ListViewControl::ViewStyle::Report);
-    EXPECT_EQ(window.form->ListView1->Items()->UpdateCount(), 0);
+    // No fill left a technique on; the owner-data list, which no fill touches, has none on either.
+    EXPECT_EQ(FillTechniquesLeftOn(*window.form->ListView1, *allocBy), "");
+    EXPECT_EQ(FillTechniquesLeftOn(*window.form->ListView2, 0), "");
 
     if (!model.populated) {
         EXPECT_EQ(window.form->lblTime->Caption(), "");

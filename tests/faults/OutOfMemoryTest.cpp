@@ -8,6 +8,7 @@
 #include "EventLoop.h"
 #include "ExpectedRowTexts.h"
 #include "FailureInjection.h"
+#include "FillTechniques.h"
 #include "FormShape.h"
 #include "ShownMainForm.h"
 
@@ -130,12 +131,8 @@ void expectWholeWindow(Window& w, const Action& action, bool failed, long k)
     EXPECT_EQ(w.form->ListView2->Items()->Count(), w.form->CSpinEdit1->Value()) << where;
     EXPECT_EQ(w.right()->itemCount(), w.form->CSpinEdit1->Value()) << where;
 
-    for (TListView* list : {w.form->ListView1, w.form->ListView2}) {
-        EXPECT_EQ(list->Items()->UpdateCount(), 0) << where;
-        EXPECT_FALSE(list->Control()->isRedrawSuspended()) << where;
-        EXPECT_EQ(list->ViewStyle(), vsReport) << where;
-        EXPECT_EQ(list->Control()->viewStyle(), ListViewControl::ViewStyle::Report) << where;
-    }
+    for (TListView* list : {w.form->ListView1, w.form->ListView2})
+        EXPECT_EQ(FillTechniquesLeftOn(*list, 0), "") << where;
     EXPECT_TRUE(Application->HoldsMemoryReserve()) << where;
     if (action.after)
         action.after(w, where);

@@ -5,6 +5,7 @@
 // texts. The rows go through the row blocks (small and large ones), the position list as it grows,
 // and the items' rooms, with texts moving out of them.
 
+#include "ExpectedRowStrings.h"
 #include "FuzzCheck.h"
 #include "StoredRowsBudgetScope.h"
 
@@ -35,8 +36,9 @@ struct ModelRow {
 void appendTestRow(std::vector<ModelRow>& model, TListItem* item, int32_t n)
 {
     PutTestRow(*item, n);
-    const TestRow row = MakeTestRow(n);
-    model.push_back({item, row.Caption, {row.SubItems.begin(), row.SubItems.end()}, row.ImageIndex});
+    // Row n as written out apart from the program, not as its generator makes it.
+    std::vector<std::string> texts = expectedRowStrings(n);
+    model.push_back({item, texts[0], {texts.begin() + 1, texts.end()}, kTestRowImageIndex});
 }
 
 // A text of the input's choosing: mostly short, sometimes longer than any room.

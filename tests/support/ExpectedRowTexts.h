@@ -1,32 +1,8 @@
 #pragma once
 
-// What generated test row n holds, written out here and not taken from the generator, so that the
-// tests check it: caption "n", image -1, sub-items "SubItem0_n" to "SubItem2_n".
+#include "ExpectedRowStrings.h"
 
 #include <QStringList>
 
-#include <string>
-#include <vector>
-
-// A test row's columns: its caption and three sub-items.
-constexpr int kTestRowColumns = 4;
-
-// The texts of row n as the program keeps them: the caption, then the sub-items.
-std::vector<std::string> expectedRowStrings(int row);
-
-// The same texts as a list shows them, column by column.
+// The texts of test row n as a list shows them, column by column (see ExpectedRowStrings.h).
 QStringList expectedRowTexts(int row);
-
-// n when subItems are exactly the sub-items of row n, -1 otherwise.
-int generatedRowOfSubItems(const std::vector<std::string>& subItems);
-
-// The same for an item (a TListItem; a template, so that the suites of the control alone need no
-// items).
-template <class Item>
-int generatedRowOfSubItems(const Item& item)
-{
-    std::vector<std::string> subItems;
-    for (int i = 0; i < item.SubItems()->Count(); ++i)
-        subItems.push_back(item.SubItems()->Strings(i));
-    return generatedRowOfSubItems(subItems);
-}
