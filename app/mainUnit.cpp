@@ -119,18 +119,20 @@ void TfrmMain::CSpinEdit2Change(TObject* /*Sender*/)
 }
 
 // Sorts the clicked list by the clicked column. The header arrows are the sort state: a column
-// showing the up arrow sorts descending next, any other ascending.
+// showing the up arrow sorts descending next, any other ascending. Which image is which arrow the
+// form description says, as the list view's SortAscendingImage and SortDescendingImage.
 void TfrmMain::ListViewColumnClick(TObject* Sender, TListColumn* Column)
 {
     auto* listView = dynamic_cast<TListView*>(Sender);
     if (!listView || !Column)
         return;
-    const int oldImageIndex = Column->ImageIndex();
-    TColumnSortInfo sortInfo{Column->Index(), oldImageIndex <= 0, Column->Tag()};
+    const int upArrow = listView->SortAscendingImage();
+    const bool ascending = Column->ImageIndex() != upArrow;
+    TColumnSortInfo sortInfo{Column->Index(), ascending, Column->Tag()};
     listView->CustomSort(CompareByColumn, reinterpret_cast<intptr_t>(&sortInfo));
     for (int i = 0; i < listView->Columns()->Count(); ++i)
         listView->Columns()->Items(i)->SetImageIndex(-1);
-    Column->SetImageIndex(oldImageIndex > 0 ? 0 : 1);
+    Column->SetImageIndex(ascending ? upArrow : listView->SortDescendingImage());
     listView->Repaint();
 }
 

@@ -90,6 +90,11 @@ void TListColumn::SetImageIndex(int imageIndex)
 
 // ---- TListColumns ---------------------------------------------------------------------------
 
+int TListColumns::Count() const
+{
+    return m_listView->m_control->columnCount();
+}
+
 TListColumn* TListColumns::Items(int index) const
 {
     if (index < 0 || index >= Count())
@@ -99,11 +104,15 @@ TListColumn* TListColumns::Items(int index) const
 
 TListColumn* TListColumns::Add()
 {
-    m_columns.push_back(std::unique_ptr<TListColumn>(new TListColumn(m_listView)));
-    TListColumn* column = m_columns.back().get();
+    // Everything that may fail before the header gets its column, and nothing after: the objects
+    // stay one for each of its columns.
+    if (m_columns.size() == m_columns.capacity())
+        m_columns.reserve(std::max<size_t>(4, m_columns.size() * 2));
+    auto column = std::unique_ptr<TListColumn>(new TListColumn(m_listView));
     // A new column's caption is empty and it shows no image: the control's own defaults.
-    m_listView->m_control->insertColumn(Count() - 1, QString(), kNewColumnWidthPx);
-    return column;
+    m_listView->m_control->insertColumn(Count(), QString(), kNewColumnWidthPx);
+    m_columns.push_back(std::move(column));
+    return m_columns.back().get();
 }
 
 int TListColumns::IndexOf(const TListColumn* column) const
@@ -122,19 +131,9 @@ class TListView::Source : public ListViewSource {
 public:
     explicit Source(TListView* listView) : m_listView(listView) {}
 
-    // The control asks while it paints: an exception (of OnData, or memory running out) leaves the
-    // row without texts and is reported after the paint.
+    // What throws here (OnData, memory running out) goes to the control, which leaves the row
+    // without texts and reports it through eventFailed.
     void row(int index, ListViewRow& out) override
-    {
-        try {
-            fillRow(index, out);
-        } catch (...) {
-            out.clear();
-            HandleEventExceptionLater(std::current_exception());
-        }
-    }
-
-    void fillRow(int index, ListViewRow& out)
     {
         TListItems& items = m_listView->m_items;
         if (index < 0 || index >= items.Count())
@@ -301,6 +300,16 @@ bool TListView::ColumnClick() const
 void TListView::SetColumnClick(bool columnClick)
 {
     m_control->header()->setSectionsClickable(columnClick);
+}
+
+int TListView::SortAscendingImage() const
+{
+    return m_control->sortImage(Qt::AscendingOrder);
+}
+
+int TListView::SortDescendingImage() const
+{
+    return m_control->sortImage(Qt::DescendingOrder);
 }
 
 void TListView::SetSortAscendingImage(int imageIndex)

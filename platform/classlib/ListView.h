@@ -45,7 +45,8 @@ class TListColumns {
 public:
     explicit TListColumns(TListView* listView) : m_listView(listView) {}
 
-    int Count() const { return static_cast<int>(m_columns.size()); }
+    // The columns the control's header has: it holds the count, this list only their objects.
+    int Count() const;
     // Raises EListError outside 0 .. Count() - 1.
     TListColumn* Items(int index) const;
     TListColumn* operator[](int index) const { return Items(index); }
@@ -55,7 +56,7 @@ public:
 
 private:
     TListView* m_listView;
-    std::vector<std::unique_ptr<TListColumn>> m_columns;
+    std::vector<std::unique_ptr<TListColumn>> m_columns; // by position, one for each of the header's
 };
 
 // The class library's list view: stored items or owner data, report or list style, on our own
@@ -101,7 +102,9 @@ public:
     // The small images whose showing in a column header means the list is sorted by that column,
     // ascending or descending (-1: none, the default). The list draws them as any header image;
     // accessibility clients hear the header's sort order from them.
+    int SortAscendingImage() const;
     void SetSortAscendingImage(int imageIndex);
+    int SortDescendingImage() const;
     void SetSortDescendingImage(int imageIndex);
 
     // The selected and the focused item (in an owner-data list, the temporary item filled for that

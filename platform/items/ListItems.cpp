@@ -413,6 +413,10 @@ namespace {
 
 using ItemPtr = TListItem*;
 
+// How many items ahead of the ones worked on now a pass over a sort's items fetches: the merges,
+// and the renumbering after them.
+constexpr ptrdiff_t kFetchAhead = 16;
+
 // The item's fixed part and its first texts, which a comparison reads: fetched a few comparisons
 // ahead, as a shuffled list has its items all over memory.
 inline void prefetchItem(const TListItem* item)
@@ -426,8 +430,7 @@ struct SortRun {
     TLVCompare compare;
     intptr_t lParam;
 
-    // How many items ahead of the ones compared now a merge fetches.
-    static constexpr ptrdiff_t Ahead = 16;
+    static constexpr ptrdiff_t Ahead = kFetchAhead;
     // Runs of at most this many items are sorted by insertion.
     static constexpr ptrdiff_t InsertionRun = 12;
 
@@ -609,7 +612,7 @@ void TListItems::Sort(TLVCompare compare, intptr_t lParam)
     SortRun{compare, lParam}.sort(order.data(), rows, room.data());
     std::copy(order.begin(), order.end(), m_items.begin());
     told();
-    constexpr size_t ahead = 16;
+    constexpr size_t ahead = kFetchAhead;
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (i + ahead < m_items.size())
             __builtin_prefetch(m_items[i + ahead], 1);

@@ -357,8 +357,11 @@ ListViewCell ListViewControl::cell(int row, int column) const
         return {};
     if (row != d->readRow) {
         d->forgetReadRow();
-        d->source->row(row, d->readRowTexts);
+        std::exception_ptr failure;
+        d->fetchRow(row, d->readRowTexts, failure);
         d->readRow = row;
+        if (failure)
+            listViewFailed(d->q, failure);
     }
     return d->readRowTexts.cell(column);
 }

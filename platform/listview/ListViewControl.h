@@ -97,6 +97,7 @@ public:
     // the control shows no sort state of its own, but tells accessibility clients what a column's
     // image says.
     void setSortImage(Qt::SortOrder order, int imageIndex);
+    int sortImage(Qt::SortOrder order) const;
     std::optional<Qt::SortOrder> columnSortOrder(int column) const;
     QHeaderView* header() const;
 

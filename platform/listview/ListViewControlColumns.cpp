@@ -68,18 +68,21 @@ void ListViewControl::resizeColumnToContents(int column)
         return;
     // The header measures its caption and image as the style draws them.
     int widthPx = d->header->sectionSizeHint(column);
+    std::exception_ptr failure;
     if (d->source) {
         // The rows in view only: measuring every row would take minutes at 2^31 - 1 rows, and
-        // an owner-data source would build each of them.
+        // an owner-data source would build each of them. A row that fails measures as empty.
         const auto [first, end] = visibleRows();
         const ListViewRowPainter measure(this, d->smallIcons, d->isReport());
         for (int row = first; row < end; ++row) {
             ListViewRow texts;
-            d->source->row(row, texts);
+            d->fetchRow(row, texts, failure);
             widthPx = std::max(widthPx, measure.cellWidthPx(texts.cell(column), column));
         }
     }
     setColumnWidth(column, widthPx);
+    if (failure)
+        listViewFailed(this, failure);
 }
 
 int ListViewControl::columnImage(int column) const
@@ -98,6 +101,11 @@ void ListViewControl::setColumnImage(int column, int imageIndex)
 void ListViewControl::setSortImage(Qt::SortOrder order, int imageIndex)
 {
     d->headerModel->setSortImage(order, imageIndex);
+}
+
+int ListViewControl::sortImage(Qt::SortOrder order) const
+{
+    return d->headerModel->sortImage(order);
 }
 
 std::optional<Qt::SortOrder> ListViewControl::columnSortOrder(int column) const

@@ -39,19 +39,24 @@ void ListViewControl::paintEvent(QPaintEvent* event)
 
 // ---- Private ----------------------------------------------------------------------
 
+void ListViewControl::Private::fetchRow(int row, ListViewRow& out, std::exception_ptr& failure) const noexcept
+{
+    try {
+        source->row(row, out);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+        out.clear();
+    }
+}
+
 void ListViewControl::Private::paintRow(QPainter& painter, ListViewRowPainter& rowPainter, int row,
                                         const QRect& rowRect, const QRegion& region, std::exception_ptr& failure)
 {
     const int columns = isReport() ? headerModel->columnCount() : 1;
     // The row's texts first, then its pixels: a row whose texts fail is drawn whole, without texts.
     ListViewRow texts;
-    try {
-        source->row(row, texts);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-        texts.clear();
-    }
+    fetchRow(row, texts, failure);
     const bool focused = hasFocusWithin();
     rowPainter.setSelection(row == selectedRow && (focused || !hideSelection), focused);
     if (isReport()) {

@@ -126,6 +126,10 @@ struct ListViewControl::Private {
     // hears that rows may have changed (a count, a source, a row or all to repaint).
     int readRow = -1;
     ListViewRow readRowTexts;
+    // Asks the source for row into out, which arrives empty. What the source throws is caught here
+    // and nowhere else: out is left empty, drawn or read as a row without texts, and the first
+    // failure is kept in failure, for the caller to report once it is done (listViewFailed).
+    void fetchRow(int row, ListViewRow& out, std::exception_ptr& failure) const noexcept;
     void forgetReadRow()
     {
         readRow = -1;

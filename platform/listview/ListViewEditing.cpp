@@ -152,9 +152,8 @@ void ListViewEditing::open(int row)
     stopEditing(End::Commit);
     dropDelayedEdit();
     m_control->scrollToRow(row);
-    ListViewRow texts;
-    m_control->source()->row(row, texts);
-    m_editedCaption = texts.cell(0);
+    // As read for outside readers: a row that fails opens with an empty caption.
+    m_editedCaption = m_control->cell(row, 0);
     m_editor.open(row, m_editedCaption.text, m_control->columnCaption(0));
     updateGeometry();
     emit m_control->editingStarted(row);

@@ -37,6 +37,7 @@ public:
     // Which images show a column sorted ascending and descending (-1: none); a column's sort
     // order is what its image says.
     void setSortImage(Qt::SortOrder order, int imageIndex);
+    int sortImage(Qt::SortOrder order) const { return order == Qt::AscendingOrder ? m_ascendingImage : m_descendingImage; }
     std::optional<Qt::SortOrder> sortOrder(int column) const;
 
 private:

@@ -39,7 +39,9 @@ public:
     virtual ~ListViewSource() = default;
 
     // Fills out, which arrives empty, with the texts and image of row index, 0 <= index <
-    // itemCount(). A source that builds rows on demand builds the row once for each call.
+    // itemCount(). A source that builds rows on demand builds the row once for each call. It may
+    // throw: the control then paints or reads the row without texts and hands the failure to
+    // eventFailed once it is done.
     virtual void row(int index, ListViewRow& out) = 0;
 
     // The in-place editor ended (not cancelled) with text as row's new caption.

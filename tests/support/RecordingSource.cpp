@@ -17,7 +17,13 @@ RecordingSource::~RecordingSource()
 
 void RecordingSource::row(int index, ListViewRow& out)
 {
-    m_inner->row(index, out);
+    try {
+        m_inner->row(index, out);
+    } catch (...) {
+        // Asked for all the same: recorded as the row without texts the control then shows.
+        requests.push_back({index, QStringList(), -1});
+        throw;
+    }
     requests.push_back({index, QStringList(out.texts.begin(), out.texts.end()), out.imageIndex});
 }
 

@@ -286,6 +286,21 @@ TEST_F(OwnerDataListView, ExceptionsInOnDataWhilePaintingAreReportedOnceAfterThe
     EXPECT_EQ(direct.messages, std::vector<std::string>{"plain"});
 }
 
+// Read outside a paint, by an accessibility client or the column measure, a row whose OnData throws
+// reads as empty, and the failure is reported after the event.
+TEST_F(OwnerDataListView, ARowThatFailsOutsideAPaintReadsEmptyAndIsReportedAfter)
+{
+    RecordedEventExceptions errors;
+    ownerData(100);
+    onData = [](TListItem* item) { throw EListError("row " + IntToStr(item->Index()) + " failed"); };
+    EXPECT_EQ(control()->cell(7, 2).text, "");
+    control()->resizeColumnToContents(1);
+    EXPECT_GE(control()->columnWidth(1), 0);
+    EXPECT_TRUE(errors.messages.empty()) << "no report inside the event";
+    runPendingPaints();
+    EXPECT_EQ(errors.messages, std::vector<std::string>{"row 7 failed"});
+}
+
 TEST_F(OwnerDataListView, ItemsOfAnOwnerDataList)
 {
     TListView* lv = ownerData(10);
