@@ -260,8 +260,9 @@ def run_bench(bench, names, repetitions, json_path, on_line, platform_env=None):
             f"--benchmark_repetitions={repetitions}", "--benchmark_min_time=0.01",
             "--benchmark_enable_random_interleaving=true", "--benchmark_display_aggregates_only=false",
             f"--benchmark_out={json_path}", "--benchmark_out_format=json"]
-    with subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                          preexec_fn=limit_memory(RUN_ADDRESS_SPACE)) as process:
+    with open(json_path + ".err", "w", encoding="utf-8") as errors, \
+            subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=errors, text=True,
+                             preexec_fn=limit_memory(RUN_ADDRESS_SPACE)) as process:
         deadline = time.monotonic() + RUN_TIMEOUT_S
         timer = threading.Timer(RUN_TIMEOUT_S, process.kill)
         timer.start()
@@ -367,8 +368,8 @@ def run_bench_round(bench, names, figures, scratch, progress, repetitions_for=re
         fields = line.split()
         name = short_name(fields[0])
         error = re.search(r"ERROR OCCURRED: '(.*)'", line)
-        if error and name + suffix not in figures.errors and name + suffix not in figures.skipped:
-            progress.say(f"{name}{suffix}: {error.group(1)}")
+        if error:
+            progress.say_once(f"{name}{suffix}: {error.group(1)}")
         progress.advance(name + suffix)
 
     for (repetitions, _), group in sorted(groups.items()):
@@ -386,6 +387,8 @@ def run_bench_round(bench, names, figures, scratch, progress, repetitions_for=re
             code = run_bench(bench, [name], repetitions, json_path, on_line, platform_env)
             if name + suffix not in figures.read_bench_json(json_path, suffix):
                 reason = f"killed at the time limit ({RUN_TIMEOUT_S} s)" if code is None else describe_code(code)
+                words = last_words(json_path) if code is not None else ""
+                reason += f": {words}" if words else ""
                 figures.add_error(name + suffix, f"breaks: {reason}")
                 progress.say(f"{name}{suffix}: breaks: {reason}")
 
@@ -406,6 +409,7 @@ class Progress:
         self.terminal = sys.stdout.isatty()
         self.last_percent = -1
         self.width = 0
+        self.said = set()
         self.loads = [os.getloadavg()[0]]
         self.last_load = time.monotonic()
 
@@ -438,6 +442,11 @@ class Progress:
             self.last_percent = percent
             print(text, flush=True)
 
+    def say_once(self, message):
+        if message not in self.said:
+            self.said.add(message)
+            self.say(message)
+
     def say(self, message):
         if self.terminal:
             sys.stdout.write("\r" + " " * self.width + "\r")
@@ -450,6 +459,19 @@ class Progress:
         if self.terminal:
             sys.stdout.write("\n")
         self.loads.append(os.getloadavg()[0])
+
+
+def last_words(json_path):
+    """The last line the benchmark program wrote to stderr that is not one of its usual notices: why
+    it ended, where it says."""
+    try:
+        with open(json_path + ".err", encoding="utf-8", errors="replace") as errors:
+            lines = [line.strip() for line in errors if line.strip()]
+    except OSError:
+        return ""
+    usual = ("***WARNING***", "QStandardPaths:")
+    lines = [line for line in lines if not line.startswith(usual)]
+    return lines[-1][:300] if lines else ""
 
 
 def describe_code(code):
@@ -541,8 +563,7 @@ def run_peer_round(peers, work, figures, display, progress):
         key = peer_key(name, what, argument)
         values, broke = run_peer(peers[name], args, display)
         if broke:
-            if key not in figures.errors:
-                progress.say(f"{key}: breaks: {broke}")
+            progress.say_once(f"{key}: breaks: {broke}")
             figures.add_error(key, f"breaks: {broke}")
         for ms in values.get(f"{what}_ms", []):
             figures.add(key, ms)
@@ -629,6 +650,16 @@ def run_all(bench, peers, scratch, previous=None):
                 run_bench_round(bench, x_names, figures, scratch, progress, suffix=ON_X,
                                 platform_env={"QT_QPA_PLATFORM": "xcb", "DISPLAY": server.display})
         run_peer_memory(peers, figures, server.display, progress)
+    # One of ours whose process crashed in a round (the machine's memory taken by other work, say) runs
+    # once more, in a process of its own.
+    crashed = [name for name in names if figures.errors.get(name, "").startswith("breaks: crash")]
+    if crashed:
+        progress.say(f"{len(crashed)} benchmarks whose process crashed, once more: {', '.join(crashed)}")
+        for name in crashed:
+            first_error = figures.errors.pop(name)
+            run_bench_round(bench, [name], figures, scratch, progress)
+            if not figures.stats(name) and not figures.counters.get(name):
+                figures.errors[name] = first_error
     run_bench_round(bench, peer_names, figures, scratch, progress, lambda name: PEER_PROCESSES)
     progress.finish()
     print(f"measured in {(time.monotonic() - started) / 60:.1f} minutes", flush=True)
