@@ -49,8 +49,10 @@ const TFormClass& FormClassOf<TfrmMain>()
 
 namespace {
 
-// The tuning techniques a fill can switch on, each beside its switch-off, in the order the fill
-// switches them: its check box, what it does before the fill and what undoes it after.
+// The tuning techniques a fill switches, each beside its switch-off, in the order the fill switches
+// them: its check box, what it does before the fill and what undoes it after. The third technique,
+// AllocBy, is no switch of the fill: CSpinEdit2Change hands it to the list, and a fill neither
+// reads it nor passes it again.
 struct FillTechnique {
     TCheckBox* TfrmMain::*checkBox;
     void (*on)(TListView& list);

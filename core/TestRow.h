@@ -25,9 +25,9 @@ TestRow MakeTestRow(int32_t n);
 //
 // Always inline: where it follows TListItems::Add, as in a fill, the compiler sees the item just
 // made and drops the tests its fields already answer, and the loop makes no call a row (inside a
-// larger function the compiler's own measure finds it too large, and a row then takes about 280
-// instructions instead of 250). Four conversions of n, each written straight into the item's own
-// room: nothing is built on the way, and nothing just written is read back.
+// larger function the compiler's own measure finds it too large to inline). Four conversions of
+// n, each written straight into the item's own room: nothing is built on the way, and nothing just
+// written is read back.
 [[gnu::always_inline]] inline void PutTestRow(TListItem& item, int32_t n)
 {
     item.SetImageIndex(-1);

@@ -315,8 +315,6 @@ AnsiString TApplication::ExeName() const
 
 AnsiString TApplication::Title() const
 {
-    if (!m_title.empty())
-        return m_title;
     return std::filesystem::path(ExeName()).filename().string();
 }
 

@@ -59,11 +59,9 @@ public:
 
     TForm* MainForm() const { return m_mainForm; }
 
-    // The full path of the program file, and the title of the error boxes, which is the program
-    // file's name unless the program sets another.
+    // The full path of the program file, and the title of the error boxes: the program file's name.
     AnsiString ExeName() const;
     AnsiString Title() const;
-    void SetTitle(AnsiString title) { m_title = std::move(title); }
 
     // The standard error box: modal, with the critical icon and an OK button, titled with Title,
     // showing the exception's message (on standard error while there is no Qt application).
@@ -97,7 +95,6 @@ private:
     void* m_memoryReserve = nullptr;
     QTimer* m_memoryReserveRetry = nullptr; // a child of the Qt application
     TForm* m_mainForm = nullptr;
-    AnsiString m_title;
     bool m_running = false;
     bool m_terminated = false;
 };

@@ -195,7 +195,7 @@ public:
         return -1;
     }
 
-    int pendingItemCount() override { return m_listView->m_items.ReportCount(); }
+    int pendingItemCount() override { return m_listView->m_items.TakePendingCount(); }
 
     void reserveRows(int count) override { m_listView->m_items.Reserve(count); }
 
@@ -466,8 +466,7 @@ TListItem* TListView::fillOwnerDataItem(int index, OnDataFault fault)
     // and Indent are not reset, so a stale value is possible: a handler that leaves ImageIndex
     // alone shows the image of the row built before (the main form's handler sets it for every
     // row, through PutTestRow).
-    TListItem* item = m_items.TempItem();
-    item->SetIndex(index);
+    TListItem* item = m_items.TempItemFor(index);
     item->SetData(nullptr);
     item->SubItems()->Clear();
     item->SetCaption(AnsiString());

@@ -208,7 +208,7 @@ void TListSubItems::raiseIndexError(int index)
 
 void TListItemsHost::ItemsCountPending(TListItems& items)
 {
-    ItemsCountChanged(items.ReportCount());
+    ItemsCountChanged(items.TakePendingCount());
 }
 
 // ---- TListItems ---------------------------------------------------------------------------------

@@ -68,7 +68,6 @@ public:
 
     // The row number: the position in a stored list, the requested row in an owner-data list.
     int Index() const { return m_index; }
-    void SetIndex(int index) { m_index = index; }
 
     // -1 shows no image; a new item has 0, the first image of the small image list.
     int ImageIndex() const { return m_imageIndex; }
@@ -179,7 +178,7 @@ public:
     // were told at once (ItemsCountPending's default).
     virtual void ItemsCountChanged(int count) = 0;
     // Rows were appended past the count the host was last told: called for the first of them,
-    // not for the rest. The host takes the count from items.ReportCount() when it needs it, and
+    // not for the rest. The host takes the count from items.TakePendingCount() when it needs it, and
     // hears here again of the next row appended after that. By default it takes it at once, and
     // so hears of every appended row.
     virtual void ItemsCountPending(TListItems& items);
@@ -226,8 +225,9 @@ public:
     // Stored list: only a hint of how many items are coming, passed to the host every time; the
     // host makes room through Reserve, bounded as its hints are. Without a host, Reserve at once.
     void SetCount(int count);
-    // The count, taken as told to the host (see TListItemsHost::ItemsCountPending).
-    int ReportCount() noexcept
+    // The count, which the host is told by taking it: rows appended after this are pending again
+    // (see TListItemsHost::ItemsCountPending).
+    int TakePendingCount() noexcept
     {
         told();
         m_countPending = false;
@@ -271,6 +271,12 @@ public:
 
     // The one temporary item of an owner-data list, lent to every request for a row.
     TListItem* TempItem() { return m_tempItem; }
+    // The same, its Index set to row, for a request for that row. A stored item keeps its position.
+    TListItem* TempItemFor(int row)
+    {
+        m_tempItem->m_index = row;
+        return m_tempItem;
+    }
 
     // Stored items by position, unchecked: for the list view's own hot paths.
     TListItem* At(int index) const { return m_items[static_cast<size_t>(index)]; }

@@ -52,14 +52,14 @@ void touch(void* block, size_t bytes) noexcept
 
 // Work on memory that the UI thread writes next, done on a thread of its own: a large block mapped
 // and faulted in, and the new pages of a growing room faulted in. One job of each kind at a time.
-class RowBlockPool::Maker {
+class RowBlockPool::AheadWorker {
 public:
     // Raises std::system_error when the system has no thread to give.
-    Maker()
+    AheadWorker()
         : m_thread([this] { run(); })
     {
     }
-    ~Maker()
+    ~AheadWorker()
     {
         {
             std::lock_guard lock(m_mutex);
@@ -68,8 +68,8 @@ public:
         m_asked.notify_one();
         m_thread.join();
     }
-    Maker(const Maker&) = delete;
-    Maker& operator=(const Maker&) = delete;
+    AheadWorker(const AheadWorker&) = delete;
+    AheadWorker& operator=(const AheadWorker&) = delete;
 
     // Begins a block; the one begun before was finished.
     void BeginBlock()
@@ -193,11 +193,11 @@ void* RowBlockPool::Take(size_t bytes, MemoryBudget& budget)
     return block;
 }
 
-bool RowBlockPool::hasMaker() noexcept
+bool RowBlockPool::hasAheadWorker() noexcept
 {
-    if (!m_maker) {
+    if (!m_aheadWorker) {
         try {
-            m_maker = std::make_unique<Maker>();
+            m_aheadWorker = std::make_unique<AheadWorker>();
         } catch (const std::exception&) {
             return false; // no thread: the work is done when it is needed
         }
@@ -207,7 +207,7 @@ bool RowBlockPool::hasMaker() noexcept
 
 void RowBlockPool::MakeLargeAhead(MemoryBudget& budget) noexcept
 {
-    if (m_keptLarge || m_makingAhead || !hasMaker())
+    if (m_keptLarge || m_makingAhead || !hasAheadWorker())
         return;
     // Only with room to spare: a block made ahead never makes the budget give kept blocks back.
     try {
@@ -217,7 +217,7 @@ void RowBlockPool::MakeLargeAhead(MemoryBudget& budget) noexcept
     } catch (const std::exception&) {
         return;
     }
-    m_maker->BeginBlock();
+    m_aheadWorker->BeginBlock();
     m_makingAhead = true;
     m_keptBytes += LargeBlockBytes;
     m_mappedBytes += LargeBlockBytes;
@@ -230,7 +230,7 @@ void RowBlockPool::collectAhead() noexcept
     m_makingAhead = false;
     m_keptBytes -= LargeBlockBytes;
     m_mappedBytes -= LargeBlockBytes;
-    if (void* block = m_maker->FinishBlock()) {
+    if (void* block = m_aheadWorker->FinishBlock()) {
         m_mappedBytes += LargeBlockBytes;
         keep(block, LargeBlockBytes);
     }
@@ -238,16 +238,16 @@ void RowBlockPool::collectAhead() noexcept
 
 void RowBlockPool::FaultInAhead(void* at, size_t bytes) noexcept
 {
-    if (!hasMaker())
+    if (!hasAheadWorker())
         return;
-    m_maker->FinishPages();
-    m_maker->BeginPages(at, bytes);
+    m_aheadWorker->FinishPages();
+    m_aheadWorker->BeginPages(at, bytes);
 }
 
 void RowBlockPool::FinishFaultIn() noexcept
 {
-    if (m_maker)
-        m_maker->FinishPages();
+    if (m_aheadWorker)
+        m_aheadWorker->FinishPages();
 }
 
 void RowBlockPool::Keep(void* block, size_t bytes) noexcept

@@ -66,12 +66,12 @@ private:
         KeptBlock* next;
     };
 
-    class Maker;
+    class AheadWorker;
 
     KeptBlock*& keptOfSize(size_t bytes) noexcept { return bytes == LargeBlockBytes ? m_keptLarge : m_keptSmall; }
     void keep(void* block, size_t bytes) noexcept;
     // Whether the thread of the work ahead is there, made now if need be.
-    bool hasMaker() noexcept;
+    bool hasAheadWorker() noexcept;
     void giveBack(void* block, size_t bytes) noexcept;
     // Waits for the block being made ahead, if any, and keeps it.
     void collectAhead() noexcept;
@@ -81,7 +81,7 @@ private:
     uint64_t m_keptBytes = 0;
     uint64_t m_inUseBytes = 0;
     uint64_t m_mappedBytes = 0;
-    std::unique_ptr<Maker> m_maker; // made with the first block made ahead
+    std::unique_ptr<AheadWorker> m_aheadWorker; // made with the first work ahead
     bool m_makingAhead = false;
 };
 

@@ -179,7 +179,7 @@ TEST(ListItems, HostHearsOfTheFirstRowOfEachBurst)
     using Events = std::vector<std::string>;
     EXPECT_EQ(add(40), Events{"pending"});
     EXPECT_EQ(add(40), Events{});
-    EXPECT_EQ(items.ReportCount(), 80);
+    EXPECT_EQ(items.TakePendingCount(), 80);
     EXPECT_EQ(add(1), Events{"pending"});
     items.Reserve(10000);
     EXPECT_EQ(add(5000), Events{});
@@ -205,7 +205,7 @@ TEST(ListItems, ChangesReachTheHostForTheRowsItWasToldOf)
     for (int n = 0; n < 3; ++n)
         PutTestRow(*items.Add(), n);
     EXPECT_TRUE(host.changed.empty()) << "rows the host was not told of";
-    EXPECT_EQ(items.ReportCount(), 3);
+    EXPECT_EQ(items.TakePendingCount(), 3);
     items.At(2)->SubItems()->SetStrings(0, "x"); // the item made last
     items.At(0)->SubItems()->Add("y");
     items.At(1)->SetImageIndex(4);

@@ -44,7 +44,7 @@ bool isUniform(const QImage& image)
 
 using ListViewPaintTest = ListViewFixture;
 
-TEST_F(ListViewPaintTest, PaintAsksForTheVisibleRowsOnlyColumnZeroFirst)
+TEST_F(ListViewPaintTest, PaintAsksForTheVisibleRowsOnly)
 {
     struct Case {
         std::string name;
