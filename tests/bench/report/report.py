@@ -1139,8 +1139,8 @@ def techniques_section(figures):
                "would save). A switch to list style and back costs a fixed time whatever the count, as nothing "
                "is laid out per row: it shows as a ratio only where the fill itself is short (vsList). The rows go into large blocks of their own and the list of their positions "
                "grows in place, its memory extended by the kernel instead of copied, so room made in advance "
-               "saves nothing worth measuring (AllocBy). In a list that does work per row, the same ideas do "
-               "matter, as the Qt lists show.\n")
+               "saves nothing worth measuring (AllocBy). In the Qt lists, which do work for every row added, the "
+               "same ideas change what a fill costs; the tables below show by how much, and which way.\n")
     out.append("The header click, as the window handles it: a click on the \"test\" column of a freshly filled "
                "list sorts it by caption and repaints it.\n")
     lines = ["| | " + " | ".join(f"{rows:,} rows" for rows in TECHNIQUE_ROWS) + " |", "|---|" + "---|" * len(TECHNIQUE_ROWS)]
