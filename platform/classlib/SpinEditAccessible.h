@@ -1,17 +1,14 @@
 #pragma once
 
+#include "AccessibleLineEdit.h"
 #include "Spin.h"
-
-#include <QAccessibleWidget>
 
 // A spin edit to accessibility clients: a spin box instead of Qt's plain line edit. Its value is
 // the integer its text holds, read without the side effect of Value() (which would replace a bad
-// text), and its text stays readable, selectable and editable as a line edit's is. The two buttons
+// text), and its text stays readable, selectable and editable as a line edit's is (an edit from
+// outside is a paste: the text may then hold anything, which Value copes with). The two buttons
 // are its children. Made by the factory that TCSpinEdit installs, for the editors of spin edits only.
-class TCSpinEdit::Accessible final : public QAccessibleWidget,
-                                     public QAccessibleValueInterface,
-                                     public QAccessibleTextInterface,
-                                     public QAccessibleEditableTextInterface {
+class TCSpinEdit::Accessible final : public AccessibleLineEdit, public QAccessibleValueInterface {
 public:
     explicit Accessible(QLineEdit* editor);
 
@@ -32,31 +29,10 @@ public:
     QVariant minimumValue() const override;
     QVariant minimumStepSize() const override;
 
-    // QAccessibleTextInterface, over the line edit
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
-
-    // QAccessibleEditableTextInterface, as a paste into the line edit: the text may then hold
-    // anything, which Value copes with. Nothing while the editor is read-only or disabled.
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString& text) override;
-    void replaceText(int startOffset, int endOffset, const QString& text) override;
+    using AccessibleLineEdit::text;
 
 private:
-    QLineEdit* editor() const;
     // nullptr once the spin edit has gone and only its editor is left.
     TCSpinEdit* spinEdit() const { return TCSpinEdit::ofEditor(editor()); }
     QVariant limit(bool maximum) const;
-    bool canChange() const;
 };

@@ -1,9 +1,14 @@
 #include "ListViewAccessible.h"
 
+#include "AccessibleBusGuard.h"
+#include "AccessibleLineEdit.h"
+#include "ListViewCaptionEditor.h"
 #include "ListViewControl.h"
 #include "ListViewFaults.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -16,8 +21,62 @@ namespace {
 // What a query that Qt checks for nullptr answers where memory ran out.
 constexpr QAccessibleInterface* kNoInterface = nullptr;
 
+// The control whose caption editor line is, or nullptr: the editor is the one line edit on a
+// control's viewport.
+ListViewControl* controlOfEditor(const QObject* line)
+{
+    const QWidget* viewport = line->parent() && line->parent()->isWidgetType() ? static_cast<QWidget*>(line->parent())
+                                                                               : nullptr;
+    auto* control = viewport ? qobject_cast<ListViewControl*>(viewport->parentWidget()) : nullptr;
+    return control && control->viewport() == viewport ? control : nullptr;
+}
+
+// The caption editor: a line edit whose parent is the table that lists it (Qt's own line edit would
+// name the viewport, which the table does not list), and whose text answers every offset at once.
+class CaptionEditorAccessible final : public AccessibleLineEdit {
+public:
+    explicit CaptionEditorAccessible(QLineEdit* editor) : AccessibleLineEdit(editor, QAccessible::EditableText) {}
+
+    // Qt drops the events of an interface that is not valid: none is heard while the editor takes
+    // the text it opens with.
+    bool isValid() const override { return AccessibleLineEdit::isValid() && !ListViewCaptionEditor::isFilling(object()); }
+
+    QAccessibleInterface* parent() const override
+    {
+        if (ListViewControl* control = controlOfEditor(editor()))
+            return QAccessible::queryAccessibleInterface(control);
+        return AccessibleLineEdit::parent();
+    }
+
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t == QAccessible::Value && canChange())
+            editor()->setText(text);
+        else
+            AccessibleLineEdit::setText(t, text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = AccessibleLineEdit::state();
+        state.editable = canChange();
+        state.selectableText = true;
+        return state;
+    }
+};
+
 QAccessibleInterface* createInterface(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("QLineEdit")) {
+        auto* line = qobject_cast<QLineEdit*>(object);
+        ListViewControl* control = line ? controlOfEditor(line) : nullptr;
+        if (!control)
+            return nullptr;
+        // Without the memory for it, Qt's own line edit interface stands in.
+        return guardListViewEvent(control, kNoInterface, [line]() -> QAccessibleInterface* {
+            return new CaptionEditorAccessible(line);
+        });
+    }
     if (className != QLatin1String(ListViewControl::staticMetaObject.className()))
         return nullptr;
     auto* control = qobject_cast<ListViewControl*>(object);
@@ -99,6 +158,8 @@ void ListViewAccessible::installFactory()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&createInterface);
+        // The program's every window holds a list: the guard covers them all from here.
+        AccessibleBusGuard::install();
         return true;
     }();
     (void)installed;
@@ -254,15 +315,17 @@ std::pair<int, int> ListViewAccessible::childRows() const
     return {first, std::max(0, end - first)};
 }
 
-qint64 ListViewAccessible::cellsEnd() const
+int ListViewAccessible::windowRows() const
 {
-    return qint64(rowCount()) * columnCount();
+    const qint64 all = qint64(rowCount()) * columnCount() + headerCount() + 1;
+    if (all <= kMaxCachedCells)
+        return rowCount();
+    return std::max(1, childRows().second);
 }
 
 int ListViewAccessible::tailStart() const
 {
-    const qint64 cells = cellsEnd();
-    return cells + headerCount() <= INT_MAX ? static_cast<int>(cells) : -1;
+    return windowRows() * columnCount();
 }
 
 int ListViewAccessible::cellIndex(int row, int column) const
@@ -270,8 +333,19 @@ int ListViewAccessible::cellIndex(int row, int column) const
     const int columns = columnCount();
     if (row < 0 || row >= rowCount() || column < 0 || column >= columns)
         return -1;
-    const qint64 index = qint64(row) * columns + column;
-    return index <= INT_MAX ? static_cast<int>(index) : -1;
+    return (row % windowRows()) * columns + column;
+}
+
+int ListViewAccessible::rowOfIndex(int index) const
+{
+    const int window = windowRows();
+    const int slot = index / columnCount();
+    // The row of that slot among the rows in view (all rows while they are few).
+    const int first = childRows().first;
+    qint64 row = qint64(first) + (qint64(slot) - first % window + window) % window;
+    if (row >= rowCount())
+        row -= window;
+    return row >= 0 && row < rowCount() ? static_cast<int>(row) : -1;
 }
 
 int ListViewAccessible::childCount() const
@@ -280,13 +354,7 @@ int ListViewAccessible::childCount() const
     if (!c)
         return 0;
     followView();
-    const qint64 cells = cellsEnd();
-    const qint64 all = cells + (tailStart() >= 0 ? headerCount() + (c->editor() ? 1 : 0) : 0);
-    if (all <= kMaxCachedCells)
-        return static_cast<int>(all);
-    const auto [first, rows] = childRows();
-    const qint64 throughView = std::min(cells, (qint64(first) + rows) * columnCount());
-    return throughView <= kMaxCachedCells ? static_cast<int>(throughView) : 0;
+    return tailStart() + headerCount() + (c->editor() ? 1 : 0);
 }
 
 QAccessibleInterface* ListViewAccessible::child(int index) const
@@ -296,13 +364,18 @@ QAccessibleInterface* ListViewAccessible::child(int index) const
         if (!c || index < 0)
             return nullptr;
         followView();
-        if (index < cellsEnd()) {
-            const int columns = columnCount();
-            return cachedCell(index / columns, index % columns);
-        }
         const int tail = tailStart();
-        if (tail < 0)
-            return nullptr;
+        if (index < tail) {
+            const int columns = columnCount();
+            // A cell out of view that a client has just asked the index of keeps it.
+            if (index == m_indexedAway.index) {
+                const auto found = m_cells.find(m_indexedAway.key);
+                if (found != m_cells.end())
+                    return cachedCell(rowOfKey(m_indexedAway.key), columnOfKey(m_indexedAway.key));
+            }
+            const int row = rowOfIndex(index);
+            return row >= 0 ? cachedCell(row, index % columns) : nullptr;
+        }
         const qint64 rel = qint64(index) - tail;
         const int headers = headerCount();
         if (rel < headers)
@@ -330,16 +403,19 @@ int ListViewAccessible::indexOfChild(const QAccessibleInterface* child) const
     const int headers = headerCount();
     const int tail = tailStart();
     if (isEditor)
-        return tail >= 0 ? tail + headers : -1;
+        return tail + headers;
     if (!cell)
         return -1;
     if (isHeader)
-        return column < headers && tail >= 0 ? tail + column : -1;
+        return column < headers ? tail + column : -1;
     // Still the cell registered for its place (compared by address only: it may have gone).
     const auto found = m_cells.find(cellKey(row, column));
     if (found == m_cells.end() || QAccessible::accessibleInterface(found->second.id) != child)
         return -1;
-    return cellIndex(row, column);
+    const int index = cellIndex(row, column);
+    // The last cell asked about is the one its index gives: a cell in view needs nothing kept.
+    m_indexedAway = index >= 0 && rowOfIndex(index) != row ? IndexedAway{index, found->first} : IndexedAway{};
+    return index;
 }
 
 QAccessibleInterface* ListViewAccessible::childAt(int x, int y) const
@@ -544,6 +620,7 @@ void ListViewAccessible::followView() const
         return;
     const std::pair<int, int> before = std::exchange(m_followedRows, inView);
     m_followedReport = report;
+    m_indexedAway = {};
     const auto within = [](int row, std::pair<int, int> range) { return row >= range.first && row < range.second; };
     const auto isFocusCell = [&](int row, int column) {
         return column == 0 && (row == c->currentRow() || row == m_focusedRow || row == m_previousFocusedRow);
@@ -775,9 +852,17 @@ void ListViewAccessibleCell::doAction(const QString& name)
     // What a mouse click on the section does, from the event loop as a click comes: a sort the
     // click starts may take a while, and it replaces this cell's table's cells. Without the memory
     // to post it, the click is done at once (this cell is not used after it).
-    QHeaderView* header = m_table->control()->header();
+    ListViewControl* control = m_table->control();
+    QHeaderView* header = control->header();
     const int column = m_column;
-    const auto click = [header, column] {
+    const auto click = [control, header, column] {
+        // A click on the header takes the focus from an open editor, which ends the edit with its
+        // text before the click is seen: Enter does the same here, so that a sort the click
+        // starts finds the edit over, and the text goes to the item it was edited on.
+        if (QLineEdit* editor = control->editor()) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(editor, &enter);
+        }
         if (header->sectionsClickable() && column < header->count())
             emit header->sectionClicked(column);
     };

@@ -18,20 +18,24 @@ class ListViewControl;
 // cell's text is the control's cell(), so an owner-data list builds only the rows a client reads,
 // and rowCount() stays O(1) at 2^31 - 1 rows.
 //
-// Child indexes follow the arithmetic of Qt 6.4's AT-SPI bridge, which has no TableCell interface:
-// it answers GetRowAtIndex / GetColumnAtIndex through child(index), but GetRowColumnExtentsAtIndex
-// through cellAt(index / columns, index % columns). So the cell (row, column) is child
-// row * columns + column, and every index names the same cell both ways. The header cells and the
-// open caption editor come after the last cell (on an empty list the headers are children 0 ..
-// columns - 1). Indexes are ints: the cells past index 2147483647 (from row 536870912 on with four
-// columns) have none (indexOfChild() is -1), though cellAt() still reaches them, and where the
-// cells leave no room after them, neither have the header cells and the editor.
+// Child indexes: Qt 6.4's AT-SPI bridge has no TableCell interface, and takes a child's index as an
+// int; clients find a cell's row and column from its index (GetIndexInParent, then GetRowAtIndex /
+// GetColumnAtIndex, which the bridge answers through child(index)). Rows times columns overflow an
+// int from row 536870912 on, so the indexes are those of a window: while the list has few cells
+// (kMaxCachedCells with the headers), the cell (row, column) is child row * columns + column;
+// beyond that, the window is the rows in view, and the cell's index is
+// (row % rows in view) * columns + column. child(index) gives the cell of that index among the
+// rows in view, so every row in view, at any count, has an index that leads back to it, and its
+// row and column read as row 0's do. The header cells and the open caption editor come after the
+// window's cells; childCount() counts them all, so a client that walks the children (the bridge's
+// GetChildren, a screen reader's review of the screen) meets the rows in view and the headers,
+// and no more, anywhere in the list.
 //
-// childCount() is what a client that walks every child may walk: the bridge answers GetChildren by
-// walking them, and screen readers walk a table's children for a review of the screen, so a count
-// of all rows times all columns would build every row. It counts every child while they are few
-// (kMaxCachedCells), else the cells up to the last row in view while those are few, else none;
-// every index below it returns a child, and child() answers every other index too.
+// What the window costs: a cell out of view (the focused one, kept while scrolled away) shares its
+// index with a cell in view; child() gives it back only right after a client asked its index, until
+// the view moves. The bridge's GetRowColumnExtentsAtIndex reads row and column by arithmetic
+// (cellAt(index / columns, index % columns)) and names, beyond the first window, a row in the
+// window's place instead: it carries only the spans, which are 1 for every cell.
 //
 // cellAt() never returns nullptr: the bridge dereferences what it returns for any row and column a
 // client's arguments make. Where there is no cell, it returns the table's one placeholder, a cell
@@ -145,12 +149,15 @@ private:
     QAccessibleInterface* cachedCell(int row, int column) const;
     // The cell (row, column) while there is one, else nullptr.
     QAccessibleInterface* liveCell(int row, int column) const;
-    // Rows times columns: the indexes below it are the cells'.
-    qint64 cellsEnd() const;
-    // The header cells' first index, the editor's after them; -1 where an int has no room for them.
+    // How many rows the cells' indexes take before they repeat (see the class comment).
+    int windowRows() const;
+    // The header cells' first index, the editor's after them: windowRows() times the columns.
     int tailStart() const;
     // The child index of the cell (row, column), or -1.
     int cellIndex(int row, int column) const;
+    // The row whose cells have the child index (a cell's, below tailStart()) in the window of the
+    // rows in view, or -1.
+    int rowOfIndex(int index) const;
     // Deletes the cells whose being in view changed since the rows in view last did (see the class
     // comment). O(1) while they stay the same, which is every call but the first after a scroll.
     void followView() const;
@@ -173,6 +180,14 @@ private:
     // The rows in view (first, end) and the style when the cells last followed them.
     mutable std::pair<int, int> m_followedRows{0, 0};
     mutable bool m_followedReport = true;
+    // The last cell whose index a client asked for, where it is out of view: child() of that index
+    // gives it back (instead of the cell in view that shares the index) until the rows in view
+    // change or a client asks the index of another cell.
+    struct IndexedAway {
+        int index = -1;
+        quint64 key = 0;
+    };
+    mutable IndexedAway m_indexedAway;
     // The rows whose caption cells were last announced as focused: the latest and the one before.
     int m_focusedRow = -1;
     int m_previousFocusedRow = -1;

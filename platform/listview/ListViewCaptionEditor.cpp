@@ -16,6 +16,18 @@ ListViewCaptionEditor::ListViewCaptionEditor(QWidget* viewport, QWidget* control
 {
 }
 
+namespace {
+
+// The editor taking its text now, if any (only the GUI thread opens editors).
+const QObject* g_filling = nullptr;
+
+} // namespace
+
+bool ListViewCaptionEditor::isFilling(const QObject* lineEdit)
+{
+    return lineEdit && lineEdit == g_filling;
+}
+
 QLineEdit* ListViewCaptionEditor::lineEdit() const
 {
     return isOpen() ? m_lineEdit.data() : nullptr;
@@ -47,13 +59,21 @@ void ListViewCaptionEditor::open(int row, const QString& text, const QString& na
     }
     m_row = row;
     m_lineEdit->setAccessibleName(name);
-    // The focus first, the text after: a screen reader that hears of a caret or a text change in
-    // a field before the field takes the focus moves there silently, and never says "edit". The
-    // text is in place before it asks what the field holds.
+    // The text first, unheard, and the focus after: a screen reader then meets a field that holds
+    // its text, all selected, and reads it as a line edit's ("test text. xy selected."). Heard,
+    // the text's changes before the focus would take the screen reader there silently, and after
+    // it they read as a deletion and an insertion of text the user never typed.
+    {
+        // Heard again however the filling ends: a text that cannot be made throws on through.
+        struct Filling {
+            explicit Filling(const QObject* lineEdit) { g_filling = lineEdit; }
+            ~Filling() { g_filling = nullptr; }
+        } filling(m_lineEdit);
+        m_lineEdit->setText(text);
+        m_lineEdit->selectAll();
+    }
     m_lineEdit->show();
     m_lineEdit->setFocus(Qt::OtherFocusReason);
-    m_lineEdit->setText(text);
-    m_lineEdit->selectAll();
 }
 
 void ListViewCaptionEditor::place(const QRect& rect)

@@ -37,6 +37,11 @@ public:
     void place(const QRect& rect);
     void close(End how);
 
+    // Whether lineEdit, a caption editor, is taking the text it opens with: accessibility clients
+    // hear nothing of it meanwhile (its interface is not valid), so that the text is simply there
+    // when it takes the focus.
+    static bool isFilling(const QObject* lineEdit);
+
 signals:
     void finished(int row, const QString& text, bool committed);
     // The editor gained or lost the focus (the selection shows while it has it).

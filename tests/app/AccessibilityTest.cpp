@@ -2,6 +2,9 @@
 // accessibility switched on and every event the widgets send recorded.
 #include "AccessibilityFixture.h"
 
+#include <algorithm>
+#include <numeric>
+
 TEST_F(Accessibility, LeftListAfterPopulateIsATableOfItsRows)
 {
     populate("10000");
@@ -102,32 +105,30 @@ TEST_F(Accessibility, AClickSelectsAndFocusesTheRowAndAnnouncesIt)
     EXPECT_FALSE(table->selectRow(10000));
 }
 
-// Qt's bridge maps an index to a row and a column two ways: through child(index), and through
-// cellAt(index / columns, index % columns). Cell (row, column) is child row * columns + column.
-TEST_F(Accessibility, ChildIndexesAreRowTimesColumnsPlusColumnThenTheHeaderAndTheEditor)
+// Clients find a cell's row from its index (GetIndexInParent, then GetRowAtIndex through child()).
+// While the cells are few, cell (row, column) is child row * columns + column; beyond that the
+// indexes are those of the rows in view, (row % rows in view) * columns + column, so that every
+// row in view has an index at any count. The headers and the open editor come after the cells.
+TEST_F(Accessibility, ChildIndexesAreThoseOfTheRowsInViewThenTheHeadersAndTheEditor)
 {
     QAccessibleInterface* list = of(left());
-    struct Case {
-        const char* rows;
-        int childCount; // with the view at the top, no editor
-    };
-    for (const Case& c : {Case{"10", 4 * 10 + 4}, Case{"10000", -1}}) {
-        SCOPED_TRACE(c.rows);
-        populate(c.rows);
+    for (const char* fill : {"10", "10000"}) {
+        SCOPED_TRACE(fill);
+        populate(fill);
         QApplication::processEvents();
         const int rows = left()->itemCount();
         const auto [firstInView, endInView] = left()->visibleRows();
         ASSERT_EQ(firstInView, 0);
+        const int window = rows <= 10 ? rows : endInView;
         const int count = list->childCount();
-        // Few enough children: all of them; else those up to the last row in view.
-        EXPECT_EQ(count, c.childCount >= 0 ? c.childCount : 4 * endInView);
+        EXPECT_EQ(count, 4 * window + 4) << "the cells of the window and the headers";
         for (int index = 0; index < count; ++index) {
             QAccessibleInterface* child = list->child(index);
             ASSERT_NE(child, nullptr) << index;
             EXPECT_EQ(list->indexOfChild(child), index);
             EXPECT_EQ(child->parent(), list);
         }
-        for (int index : {0, 5, 4 * rows - 1}) {
+        for (int index : {0, 5, 4 * window - 1}) {
             QAccessibleInterface* cell = list->child(index);
             ASSERT_NE(cell, nullptr) << index;
             EXPECT_EQ(cell->tableCellInterface()->rowIndex(), index / 4);
@@ -135,19 +136,22 @@ TEST_F(Accessibility, ChildIndexesAreRowTimesColumnsPlusColumnThenTheHeaderAndTh
             EXPECT_EQ(tableOf(left())->cellAt(index / 4, index % 4), cell);
         }
         for (int column = 0; column < 4; ++column) {
-            EXPECT_EQ(list->child(4 * rows + column), headerOf(left(), column));
-            EXPECT_EQ(list->indexOfChild(headerOf(left(), column)), 4 * rows + column);
+            EXPECT_EQ(list->child(4 * window + column), headerOf(left(), column));
+            EXPECT_EQ(list->indexOfChild(headerOf(left(), column)), 4 * window + column);
         }
-        EXPECT_EQ(list->child(4 * rows + 4), nullptr) << "no editor open";
+        EXPECT_EQ(list->child(4 * window + 4), nullptr) << "no editor open";
         EXPECT_EQ(list->child(-1), nullptr);
 
+        // The editor's parent is the table, which lists it at the index it gives.
         left()->editRow(2);
         ASSERT_NE(left()->editor(), nullptr);
-        QAccessibleInterface* editor = list->child(4 * rows + 4);
+        QAccessibleInterface* editor = list->child(4 * window + 4);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->object(), left()->editor());
-        EXPECT_EQ(list->indexOfChild(editor), 4 * rows + 4);
-        EXPECT_EQ(list->childCount(), c.childCount >= 0 ? c.childCount + 1 : count);
+        EXPECT_EQ(editor->parent(), list);
+        EXPECT_EQ(list->indexOfChild(editor), 4 * window + 4);
+        EXPECT_EQ(editor->parent()->child(editor->parent()->indexOfChild(editor)), editor);
+        EXPECT_EQ(list->childCount(), count + 1);
         EXPECT_EQ(list->focusChild(), editor);
         QTest::keyClick(left()->editor(), Qt::Key_Escape);
         EXPECT_EQ(left()->editor(), nullptr);
@@ -159,7 +163,7 @@ TEST_F(Accessibility, ChildIndexesAreRowTimesColumnsPlusColumnThenTheHeaderAndTh
     EXPECT_EQ(list->childAt(global.x(), global.y()), tableOf(left())->cellAt(2, 1));
 
     // Scrolled to the end, the cells that came into view or left it are new ones (a client's cached
-    // states of the old ones would be stale); far from the start, a walk of the children finds none.
+    // states of the old ones would be stale), and the children are the rows now in view.
     QAccessibleInterface* far = tableOf(left())->cellAt(9999, 2);
     const QAccessible::Id farId = QAccessible::uniqueId(far);
     QAccessibleInterface* top = tableOf(left())->cellAt(0, 1);
@@ -169,8 +173,21 @@ TEST_F(Accessibility, ChildIndexesAreRowTimesColumnsPlusColumnThenTheHeaderAndTh
     EXPECT_EQ(list->indexOfChild(top), -1);
     EXPECT_EQ(QAccessible::accessibleInterface(farId), nullptr);
     EXPECT_EQ(QAccessible::accessibleInterface(topId), nullptr);
-    EXPECT_EQ(list->childCount(), 0);
-    EXPECT_EQ(list->indexOfChild(tableOf(left())->cellAt(9999, 0)), 4 * 9999);
+    const auto [first, end] = left()->visibleRows();
+    ASSERT_EQ(end, 10000);
+    const int window = end - first;
+    EXPECT_EQ(list->childCount(), 4 * window + 4);
+    std::vector<int> rowsOfChildren;
+    for (int index = 0; index < 4 * window; index += 4)
+        rowsOfChildren.push_back(list->child(index)->tableCellInterface()->rowIndex());
+    std::sort(rowsOfChildren.begin(), rowsOfChildren.end());
+    std::vector<int> inView(window);
+    std::iota(inView.begin(), inView.end(), first);
+    EXPECT_EQ(rowsOfChildren, inView);
+    QAccessibleInterface* last = tableOf(left())->cellAt(9999, 0);
+    EXPECT_EQ(list->indexOfChild(last), 4 * (9999 % window));
+    EXPECT_EQ(list->child(4 * (9999 % window)), last);
+    EXPECT_EQ(list->child(4 * window), headerOf(left(), 0));
 }
 
 TEST_F(Accessibility, ListStyleIsAListOfCaptions)
@@ -204,7 +221,7 @@ TEST_F(Accessibility, OwnerDataAtTheLargestCountBuildsOnlyTheRowsAskedFor)
     const int children = list->childCount();
     const auto [first, end] = right()->visibleRows();
     ASSERT_EQ(first, 0);
-    EXPECT_EQ(children, end * 4) << "the cells up to the last row in view";
+    EXPECT_EQ(children, end * 4 + 4) << "the cells of the rows in view and the headers";
     EXPECT_TRUE(builtRows.empty()) << "counting rows and children builds none";
 
     QAccessibleInterface* last = table->cellAt(INT_MAX - 1, 0);
@@ -557,14 +574,11 @@ TEST_F(Accessibility, EveryMoveTellsTheFocusedCellsRowHoweverFarItGoes)
         ASSERT_EQ(focus.size(), 1u);
         QAccessibleInterface* cell = QAccessible::accessibleInterface(focus[0].cellId);
         ASSERT_NE(cell, nullptr) << "the focused cell lives";
-        // An int holds the indexes of the first 536870912 rows' cells only.
+        // Every row has an index, as row 0 has, that leads back to its cell.
+        const auto [first, end] = right()->visibleRows();
         const int index = list->indexOfChild(cell);
-        if (row < 536870912) {
-            ASSERT_EQ(index, row * 4);
-            ASSERT_EQ(list->child(index), cell);
-        } else {
-            EXPECT_EQ(index, -1);
-        }
+        ASSERT_EQ(index, (row % (end - first)) * 4);
+        ASSERT_EQ(list->child(index), cell);
         EXPECT_EQ(cell->tableCellInterface()->rowIndex(), row);
         EXPECT_EQ(list->focusChild(), cell);
         QStringList texts;
@@ -764,9 +778,9 @@ TEST_F(Accessibility, FocusBackInAListLandsOnARowAfterAFillOrACountChange)
     }
 }
 
-// A screen reader that hears of a caret or a text change in a field before the field takes the
-// focus moves there silently and never announces the field: the focus must come first.
-TEST_F(Accessibility, TheCaptionEditorTakesTheFocusBeforeItsTextChanges)
+// F2 is heard as a line edit's focus is, with its text selected: the text is in place before the
+// editor takes the focus, and no change of it is heard, before or after.
+TEST_F(Accessibility, TheCaptionEditorTakesTheFocusWithItsTextInPlace)
 {
     populate("100");
     left()->setFocus();
@@ -777,26 +791,23 @@ TEST_F(Accessibility, TheCaptionEditorTakesTheFocusBeforeItsTextChanges)
         QTest::keyClick(left(), Qt::Key_F2);
         QLineEdit* editor = left()->editor();
         ASSERT_NE(editor, nullptr);
-        std::vector<QAccessible::Event> order;
+        std::vector<QAccessible::Event> heard;
         for (const RecordedEvent& event : recordedEvents) {
-            switch (event.type) {
-            case QAccessible::Focus:
-            case QAccessible::TextCaretMoved:
-            case QAccessible::TextSelectionChanged:
-            case QAccessible::TextInserted:
-            case QAccessible::TextRemoved:
-            case QAccessible::TextUpdated:
-                if (event.object == editor)
-                    order.push_back(event.type);
-                break;
-            default:
-                break;
-            }
+            if (event.object == editor)
+                heard.push_back(event.type);
         }
-        ASSERT_FALSE(order.empty());
-        EXPECT_EQ(order.front(), QAccessible::Focus);
-        EXPECT_EQ(of(editor)->role(), QAccessible::EditableText);
-        EXPECT_EQ(of(editor)->text(QAccessible::Value), "1");
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), QAccessible::Focus), 1);
+        for (QAccessible::Event change : {QAccessible::TextCaretMoved, QAccessible::TextSelectionChanged,
+                                          QAccessible::TextInserted, QAccessible::TextRemoved, QAccessible::TextUpdated}) {
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), change), 0) << change;
+        }
+        QAccessibleInterface* field = of(editor);
+        EXPECT_EQ(field->role(), QAccessible::EditableText);
+        EXPECT_EQ(field->text(QAccessible::Value), "1");
+        int start = -1;
+        int end = -1;
+        field->textInterface()->selection(0, &start, &end);
+        EXPECT_EQ(std::pair(start, end), std::pair(0, 1)) << "all selected";
         QTest::keyClick(editor, Qt::Key_Escape);
     }
 }
@@ -895,4 +906,113 @@ TEST_F(Accessibility, TheEmptyListStillGivesItsColumnHeaders)
     EXPECT_EQ(table->cellAt(0, 4), noCellOf(left()));
     populate("3");
     EXPECT_EQ(table->cellAt(0, 1)->role(), QAccessible::Cell) << "with rows, row 0 is a row again";
+}
+
+// The header's "click" with an editor open: a mouse click takes the focus from the editor, which
+// ends the edit before the click sorts; the action does the same, so the text goes to the item it
+// was typed on, not to whatever item the sort brings to the edited row.
+TEST_F(Accessibility, AHeadersClickWithAnEditorOpenEndsTheEditOnItsItemFirst)
+{
+    populate("10");
+    clickHeader(left(), 0);
+    clickHeader(left(), 0); // descending: row 5 holds item 4
+    ASSERT_EQ(captions(form->ListView1)[5], "4");
+    left()->setFocus();
+    left()->setCurrentRow(5);
+    QTest::keyClick(left(), Qt::Key_F2);
+    ASSERT_NE(left()->editor(), nullptr);
+    QLineEdit* editor = left()->editor();
+    editor->selectAll();
+    QTest::keyClicks(editor, "EDITED");
+    headerOf(left(), 0)->actionInterface()->doAction("click");
+    QApplication::processEvents();
+    EXPECT_EQ(left()->editor(), nullptr) << "the click ended the edit";
+    for (int i = 0; i < 10; ++i) {
+        TListItem* item = form->ListView1->Items()->Item(i);
+        const std::string expected = item->SubItems()->Strings(0) == "SubItem0_4" ? "EDITED" : item->SubItems()->Strings(0).substr(9);
+        EXPECT_EQ(item->Caption().str(), expected) << "row " << i;
+    }
+    EXPECT_EQ(headerOf(left(), 0)->text(QAccessible::Description), "sorted ascending") << "and then it sorted";
+}
+
+// A text's every method answers at once for any offset a client sends, bounded by the text: Qt's
+// default textAtOffset() loops for ever at the end with a word or sentence boundary, and offsets
+// near the ends of an int must not overflow. Both line edits with interfaces of their own: a spin
+// edit, and the caption editor.
+TEST_F(Accessibility, TextMethodsAnswerEveryOffsetWithinTheText)
+{
+    populate("10");
+    pasteInto(form->CSpinEdit1, "-12");
+    left()->setFocus();
+    left()->setCurrentRow(3);
+    QTest::keyClick(left(), Qt::Key_F2);
+    ASSERT_NE(left()->editor(), nullptr);
+    left()->editor()->setText("ab cd. Ef");
+    struct Field {
+        const char* what;
+        QLineEdit* edit;
+    };
+    for (const Field& field : {Field{"spin edit", form->CSpinEdit1->Editor()}, Field{"caption editor", left()->editor()}}) {
+        SCOPED_TRACE(field.what);
+        QAccessibleTextInterface* text = of(field.edit)->textInterface();
+        ASSERT_NE(text, nullptr);
+        const QString contents = field.edit->text();
+        const int length = static_cast<int>(contents.size());
+        ASSERT_EQ(text->characterCount(), length);
+        for (auto type : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                          QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+            for (int offset : {INT_MIN, -2, -1, 0, 1, length - 1, length, length + 1, INT_MAX}) {
+                SCOPED_TRACE(testing::Message() << "boundary " << type << ", offset " << offset);
+                for (int which = 0; which < 3; ++which) {
+                    int start = -7;
+                    int end = -7;
+                    const QString unit = which == 0 ? text->textAtOffset(offset, type, &start, &end)
+                                         : which == 1 ? text->textBeforeOffset(offset, type, &start, &end)
+                                                      : text->textAfterOffset(offset, type, &start, &end);
+                    if (start < 0) {
+                        EXPECT_EQ(start, -1);
+                        EXPECT_EQ(end, -1);
+                        EXPECT_TRUE(unit.isEmpty());
+                        continue;
+                    }
+                    EXPECT_LE(start, end);
+                    EXPECT_LE(end, length);
+                    EXPECT_EQ(unit, contents.mid(start, end - start));
+                }
+            }
+        }
+        int start = 0;
+        int end = 0;
+        // At the end a word or a sentence is the last one, as Orca asks after End.
+        const QString lastWord = text->textAtOffset(length, QAccessible::WordBoundary, &start, &end);
+        EXPECT_FALSE(lastWord.isEmpty());
+        EXPECT_EQ(lastWord, contents.mid(start, end - start));
+        EXPECT_EQ(end, length);
+        const QString lastSentence = text->textAtOffset(length, QAccessible::SentenceBoundary, &start, &end);
+        EXPECT_EQ(text->textAtOffset(-1, QAccessible::SentenceBoundary, &start, &end), lastSentence);
+        EXPECT_EQ(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), contents);
+
+        EXPECT_EQ(text->text(2, INT_MIN), "");
+        EXPECT_EQ(text->text(INT_MIN, INT_MAX), contents);
+        EXPECT_EQ(text->text(0, -1), contents) << "-1: to the end";
+        EXPECT_EQ(text->text(1, 3), contents.mid(1, 2));
+        struct Selection {
+            int start;
+            int end;
+            std::pair<int, int> selected;
+        };
+        for (const Selection& s : {Selection{0, 10, {0, length}}, Selection{0, INT_MIN, {0, 0}}, Selection{INT_MIN, INT_MAX, {0, length}},
+                                   Selection{INT_MAX, INT_MIN, {0, length}}, Selection{1, 2, {1, 2}}}) {
+            SCOPED_TRACE(testing::Message() << "selection " << s.start << ".." << s.end);
+            text->setSelection(0, s.start, s.end);
+            int from = -1;
+            int to = -1;
+            text->selection(0, &from, &to);
+            EXPECT_EQ(std::pair(from, to), s.selected);
+        }
+        text->setCursorPosition(INT_MIN);
+        EXPECT_EQ(text->cursorPosition(), 0);
+        text->setCursorPosition(INT_MAX);
+        EXPECT_EQ(text->cursorPosition(), length);
+    }
 }

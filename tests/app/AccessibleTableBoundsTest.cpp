@@ -165,7 +165,8 @@ protected:
                     EXPECT_EQ(*index, column);
                 } else if (*index >= 0) {
                     EXPECT_TRUE(live);
-                    EXPECT_EQ(*index, qint64(row) * liveColumns + column);
+                    EXPECT_EQ(*index % liveColumns, column);
+                    EXPECT_EQ(iface->child(*index), cell) << "the index leads back to the cell";
                 }
             }
             EXPECT_EQ(bridge.rowHeader(row), nullptr);
@@ -188,6 +189,8 @@ protected:
         std::vector<int> indexes = around(rows * columns);
         for (int index : around(rows * columns + columns))
             indexes.push_back(index);
+        for (int index : around(iface->childCount()))
+            indexes.push_back(index);
         indexes.push_back(40);
         for (int index : indexes) {
             SCOPED_TRACE(testing::Message() << "index " << index);
@@ -196,17 +199,19 @@ protected:
             const Bridge::Extents extents = bridge.extentsAtIndex(index);
             QAccessibleInterface* child = index >= 0 ? iface->child(index) : nullptr;
             if (child && child->role() != QAccessible::ColumnHeader && child->tableCellInterface()) {
-                // A cell: the same place every way.
-                EXPECT_EQ(row, index / liveColumns);
+                // A cell: the same place through the child and its index; the arithmetic of
+                // GetRowColumnExtentsAtIndex gives its column and its spans.
+                EXPECT_EQ(row, child->tableCellInterface()->rowIndex());
                 EXPECT_EQ(column, index % liveColumns);
                 EXPECT_TRUE(extents.success);
-                EXPECT_EQ(extents.row, *row);
                 EXPECT_EQ(extents.column, *column);
+                EXPECT_EQ(extents.rowExtent, 1);
+                EXPECT_EQ(extents.columnExtent, 1);
                 EXPECT_EQ(iface->indexOfChild(child), index);
                 EXPECT_EQ(bridge.indexAt(*row, *column), index);
             } else if (!child && index >= 0) {
                 EXPECT_FALSE(row.has_value());
-                EXPECT_EQ(extents.row, -1) << "no cell there either";
+                EXPECT_FALSE(column.has_value());
             }
         }
     }
@@ -270,8 +275,9 @@ TEST_F(AccessibleTableBounds, EveryCallTheBridgeMakesAnswersForAnyArgumentsAndCo
     }
 }
 
-// What newer screen readers do for every cell they meet: its index in the table, then
-// GetRowColumnExtentsAtIndex, which asks cellAt(index / columns, index % columns).
+// What screen readers do for every cell they meet: its index in the table, then GetRowAtIndex and
+// GetColumnAtIndex (through child(index)), or GetRowColumnExtentsAtIndex, which asks
+// cellAt(index / columns, index % columns). Every cell has an index, at any row.
 TEST_F(AccessibleTableBounds, EveryLiveCellMapsBackToItselfThroughItsIndex)
 {
     struct Case {
@@ -301,9 +307,16 @@ TEST_F(AccessibleTableBounds, EveryLiveCellMapsBackToItselfThroughItsIndex)
         for (int index = 0; index < count; ++index)
             ASSERT_NE(iface->child(index), nullptr) << index << " of " << count;
 
-        const QList<QAccessibleInterface*> cells = dynamic_cast<ListViewAccessible*>(iface)->cachedCells();
-        ASSERT_GT(cells.size(), 1000);
-        for (QAccessibleInterface* cell : cells) {
+        // By id: the arithmetic of GetRowColumnExtentsAtIndex makes cells of other rows, which may
+        // take the place of cells not checked yet.
+        std::vector<QAccessible::Id> ids;
+        for (QAccessibleInterface* cell : dynamic_cast<ListViewAccessible*>(iface)->cachedCells())
+            ids.push_back(QAccessible::uniqueId(cell));
+        ASSERT_GT(ids.size(), 1000u);
+        for (QAccessible::Id id : ids) {
+            QAccessibleInterface* cell = QAccessible::accessibleInterface(id);
+            if (!cell)
+                continue;
             QAccessibleTableCellInterface* place = cell->tableCellInterface();
             const int row = place->rowIndex();
             const int column = place->columnIndex();
@@ -315,20 +328,18 @@ TEST_F(AccessibleTableBounds, EveryLiveCellMapsBackToItselfThroughItsIndex)
                 }
                 continue;
             }
-            if (row >= 536870912) {
-                EXPECT_EQ(index, -1) << "past the indexes an int holds";
-                continue;
-            }
-            ASSERT_EQ(index, row * 4 + column);
+            ASSERT_GE(index, 0);
+            EXPECT_EQ(index % 4, column);
+            // Right after its index was asked, as a client asks, the index leads back to it: for a
+            // cell out of view too, which shares its index with one in view.
             EXPECT_EQ(iface->child(index), cell);
-            EXPECT_EQ(table->cellAt(index / 4, index % 4), cell);
             EXPECT_EQ(bridge.rowAtIndex(index), row);
             EXPECT_EQ(bridge.columnAtIndex(index), column);
-            const Bridge::Extents extents = bridge.extentsAtIndex(index);
-            EXPECT_TRUE(extents.success);
-            EXPECT_EQ(extents.row, row);
-            EXPECT_EQ(extents.column, column);
             EXPECT_EQ(bridge.indexAt(row, column), index);
+            const Bridge::Extents extents = bridge.extentsAtIndex(index); // last: it may drop cell
+            EXPECT_TRUE(extents.success);
+            EXPECT_EQ(extents.column, column);
+            EXPECT_EQ(extents.rowExtent, 1);
         }
     }
 }

@@ -1,9 +1,10 @@
 // The list view's accessible table and cells as an accessibility client drives them: random calls
 // with random arguments between random changes of the count, the view style, the rows in view, the
-// current row and the editor, on a stored or an owner-data list. Whatever the calls, cellAt() never
-// answers nullptr, every index that names a cell names the same cell through child() and through
-// cellAt(index / columns, index % columns), every index below childCount() names a child, and an
-// event never names a cell that has gone. Runs on Qt's offscreen platform with one QApplication.
+// current row and the editor, on a stored or an owner-data list; and the texts of a spin edit and
+// of the open caption editor, at random offsets. Whatever the calls, cellAt() never answers
+// nullptr, every cell's index leads back to it through child(), every index below childCount()
+// names a child, an event never names a cell that has gone, and a text's answers stay within the
+// text. Runs on Qt's offscreen platform with one QApplication.
 
 #include "FuzzApplication.h"
 #include "FuzzCheck.h"
@@ -14,6 +15,7 @@
 #include "FormListView.h"
 #include "ListItems.h"
 #include "ListView.h"
+#include "Spin.h"
 #include "ListViewAccessible.h"
 #include "ListViewControl.h"
 
@@ -128,10 +130,10 @@ void checkIndex(QAccessibleInterface* iface, int index)
     QAccessibleInterface* child = iface->child(index);
     if (!child || child->role() == QAccessible::ColumnHeader || !child->tableCellInterface())
         return;
-    FUZZ_CHECK(columns > 0 && index >= 0);
-    FUZZ_CHECK(child->tableCellInterface()->rowIndex() == index / columns);
-    FUZZ_CHECK(child->tableCellInterface()->columnIndex() == index % columns);
-    FUZZ_CHECK(table->cellAt(index / columns, index % columns) == child);
+    FUZZ_CHECK(columns > 0 && index >= 0 && index < iface->childCount());
+    QAccessibleTableCellInterface* place = child->tableCellInterface();
+    FUZZ_CHECK(place->columnIndex() == index % columns);
+    FUZZ_CHECK(table->cellAt(place->rowIndex(), place->columnIndex()) == child);
     FUZZ_CHECK(iface->indexOfChild(child) == index);
 }
 
@@ -154,14 +156,68 @@ void checkCell(QAccessibleInterface* iface, int row, int column)
     const int columns = table->columnCount();
     if (row >= 0 && row < rows && column >= 0 && column < columns) {
         FUZZ_CHECK(place->rowIndex() == row && place->columnIndex() == column);
-        const qint64 index = qint64(row) * columns + column;
-        FUZZ_CHECK(iface->indexOfChild(cell) == (index <= INT_MAX ? index : -1));
-        if (index <= INT_MAX)
-            checkIndex(iface, static_cast<int>(index));
+        // Every cell has an index, at any row, and right after a client asked it, it leads back.
+        const int index = iface->indexOfChild(cell);
+        FUZZ_CHECK(index >= 0 && index % columns == column && index < iface->childCount());
+        FUZZ_CHECK(iface->child(index) == cell);
     } else if (!(row == 0 && rows == 0 && cell->role() == QAccessible::ColumnHeader)) {
         FUZZ_CHECK(place->rowIndex() == -1 && place->columnIndex() == -1);
         FUZZ_CHECK(place->rowExtent() == 0 && place->columnExtent() == 0 && !place->isSelected());
     }
+}
+
+// A line edit's text as a client reads and edits it, at offsets near its ends and the ends of int:
+// every answer lies within the text.
+void driveText(QAccessibleInterface* field, Input& in)
+{
+    QAccessibleTextInterface* text = field ? field->textInterface() : nullptr;
+    FUZZ_CHECK(text != nullptr);
+    const int length = text->characterCount();
+    const int a = in.near(length);
+    const int b = in.near(length);
+    int start = 0;
+    int end = 0;
+    const auto type = static_cast<QAccessible::TextBoundaryType>(in.byte() % 6);
+    QString unit;
+    switch (in.byte() % 9) {
+    case 0: unit = text->textAtOffset(a, type, &start, &end); break;
+    case 1: unit = text->textBeforeOffset(a, type, &start, &end); break;
+    case 2: unit = text->textAfterOffset(a, type, &start, &end); break;
+    case 3:
+        unit = text->text(a, b);
+        FUZZ_CHECK(unit.size() <= length);
+        return;
+    case 4:
+        text->setSelection(0, a, b);
+        text->selection(0, &start, &end);
+        FUZZ_CHECK(0 <= start && start <= end && end <= length);
+        return;
+    case 5:
+        text->setCursorPosition(a);
+        FUZZ_CHECK(text->cursorPosition() >= 0 && text->cursorPosition() <= length);
+        return;
+    case 6:
+        (void)text->characterRect(a);
+        (void)text->attributes(a, &start, &end);
+        return;
+    case 7:
+        if (QAccessibleEditableTextInterface* editable = field->editableTextInterface()) {
+            if (in.byte() & 1)
+                editable->replaceText(a, b, QStringLiteral("1-"));
+            else
+                editable->deleteText(a, b);
+        }
+        return;
+    default:
+        text->removeSelection(in.byte() % 2);
+        (void)text->selectionCount();
+        return;
+    }
+    if (start < 0) {
+        FUZZ_CHECK(start == -1 && end == -1 && unit.isEmpty());
+        return;
+    }
+    FUZZ_CHECK(start <= end && end <= length && unit.size() == end - start);
 }
 
 } // namespace
@@ -186,6 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Input in(data, size);
     auto list = makeList(in.byte() & 1);
+    auto spinEdit = std::make_unique<TCSpinEdit>(nullptr);
+    spinEdit->SetText("10000");
     ListViewControl* control = list->Control();
     list->Widget()->show();
     control->setFocus();
@@ -199,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int step = 0; step < 64 && !in.empty(); ++step) {
         const int rows = table->rowCount();
         const int columns = table->columnCount();
-        switch (in.byte() % 12) {
+        switch (in.byte() % 14) {
         case 0: setCount(list.get(), in.near(rows)); break;
         case 1:
             list->SetViewStyle(list->ViewStyle() == vsReport ? vsList : vsReport);
@@ -240,6 +298,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
             }
             break;
+        case 12: driveText(QAccessible::queryAccessibleInterface(spinEdit->Editor()), in); break;
+        case 13:
+            if (QLineEdit* editor = control->editor())
+                driveText(QAccessible::queryAccessibleInterface(editor), in);
+            break;
         default: {
             const int row = in.near(rows);
             (void)table->isRowSelected(row);
@@ -254,6 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(accessible->cachedCellCount() <= ListViewAccessible::kMaxCachedCells);
     }
     list.reset();
+    spinEdit.reset();
     QApplication::processEvents();
     return 0;
 }

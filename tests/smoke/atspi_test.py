@@ -216,6 +216,50 @@ def check_header_click(stored):
     return failures
 
 
+def check_calls_the_bridge_must_not_see(tables, items, app_process):
+    """Calls whose arguments do not match their method (Qt 6.4's bridge reads arguments by position
+    and ended the program on GetChildAtIndex without its index) come back as errors, and a text's
+    calls at its end or over the whole int range answer at once. The program must live through all."""
+    from gi.repository import Gio, GLib
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType.new("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    a11y = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    failures = []
+
+    def call(target, interface, method, arguments):
+        started = time.monotonic()
+        try:
+            reply = a11y.call_sync(target.app.bus_name, target.path, f"org.a11y.atspi.{interface}", method, arguments,
+                                   None, Gio.DBusCallFlags.NONE, 10000, None)
+            answer = reply.unpack()
+        except GLib.Error as error:
+            answer = Gio.DBusError.get_remote_error(error) or error.message
+        return answer, time.monotonic() - started
+
+    table = tables["Stored"]
+    malformed = [(table, "Accessible", "GetChildAtIndex", None), (table, "Table", "GetRowAtIndex", None),
+                 (table, "Component", "GetAccessibleAtPoint", GLib.Variant("(ii)", (10, 10)))]
+    for target, interface, method, arguments in malformed:
+        answer, _ = call(target, interface, method, arguments)
+        if answer != "org.freedesktop.DBus.Error.InvalidArgs":
+            failures.append(f"{interface}.{method} with {arguments} answered {answer}")
+        if app_process.poll() is not None:
+            return failures + [f"the program ended at {interface}.{method} with {arguments}"]
+    length = items.queryText().characterCount
+    texts = [("GetTextAtOffset", GLib.Variant("(iu)", (length, 1))), ("GetTextAtOffset", GLib.Variant("(iu)", (-1, 3))),
+             ("GetRangeExtents", GLib.Variant("(iiu)", (0, 2147483647, 0))),
+             ("GetText", GLib.Variant("(ii)", (2, -2147483648)))]
+    for method, arguments in texts:
+        answer, seconds = call(items, "Text", method, arguments)
+        if isinstance(answer, str) and answer.startswith("org.") or seconds > 2:
+            failures.append(f"Text.{method}{arguments} on 'Items:' answered {answer} after {seconds:.1f} s")
+    if not failures:
+        print("malformed calls come back as errors, and a text's calls at any offset answer at once")
+    return failures
+
+
 def check_item_count_set(spin, owner_data):
     """Sets the item count through the Value and EditableText interfaces, as a client may, and reads
     what the spin edit and the owner-data list then hold."""
@@ -340,6 +384,8 @@ def main(program):
         items = next((spin for spin in spins if spin.name == "Items:"), None)
         if items is not None and "OwnerData" in tables:
             failures += check_item_count_set(items, tables["OwnerData"].queryTable())
+        if items is not None and "Stored" in tables:
+            failures += check_calls_the_bridge_must_not_see(tables, items, app_process)
 
         # The figure of the time is read with what it means.
         time_label = found.get((pyatspi.ROLE_LABEL, "Time [ticks]:"))
