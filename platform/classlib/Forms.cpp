@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "BlockedCloseRequests.h"
+#include "WindowManagerHints.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -26,11 +27,13 @@ constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullSc
 // maximised window must have the size it was given). There the form takes its fixed size back only
 // once the compositor has answered that the window is no longer maximised. On X11 a window may
 // take any size at any time, and the window manager's answer may never come (there may be none).
-bool sizeFollowsTheWindowSystemsAnswer()
+bool onWayland()
 {
     static const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     return wayland;
 }
+
+bool sizeFollowsTheWindowSystemsAnswer() { return onWayland(); }
 
 } // namespace
 
@@ -66,12 +69,27 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         watchWindowHandle();
+        // Before the window is mapped (that follows this event): the window manager reads the
+        // hints as it takes the window on. Qt writes them anew whenever the flags change.
+        if (TForm* form = m_form.get(); form && !event->spontaneous()) {
+            if (const auto hints = motifWmHintsFor(form->m_borderStyle, form->m_borderIcons))
+                writeMotifWmHints(windowHandle(), *hints);
+        }
         if (!event->spontaneous() && !m_shownOnce) {
             m_shownOnce = true;
             m_placing = true;
             keepOnScreen();
         }
         QWidget::showEvent(event);
+        // The window is mapped once this event is over: the reminders start after that. Without
+        // the memory to post them there are none, and the window waits for the window manager.
+        if (!event->spontaneous()) {
+            try {
+                QMetaObject::invokeMethod(
+                    this, [this] { remindTheWindowManagerOfTheMap(windowHandle()); }, Qt::QueuedConnection);
+            } catch (const std::bad_alloc&) {
+            }
+        }
         // Spontaneous show events come from the window system (a minimised window restored);
         // only showing a hidden form raises OnShow.
         if (TForm* form = m_form.get(); form && !event->spontaneous())
@@ -133,11 +151,11 @@ protected:
                     QMetaObject::invokeMethod(
                         this, [this] {
                             if (TForm* form = m_form.get())
-                                form->applySizeConstraints();
+                                form->applySizeConstraints(SizeSource::WindowSystem);
                         },
                         Qt::QueuedConnection);
                 } catch (const std::bad_alloc&) {
-                    form->applySizeConstraints();
+                    form->applySizeConstraints(SizeSource::WindowSystem);
                 }
             }
         }
@@ -157,7 +175,7 @@ private:
         handle->installEventFilter(this);
         connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
             if (TForm* form = m_form.get(); form && (state & kLargeStates))
-                form->applySizeConstraints();
+                form->applySizeConstraints(SizeSource::WindowSystem);
         });
     }
 
@@ -299,7 +317,7 @@ void TForm::applyFrame()
     applySizeConstraints();
 }
 
-void TForm::applySizeConstraints()
+void TForm::applySizeConstraints(SizeSource source)
 {
     QWidget* widget = window();
     const bool maximised = maximisedOrAnswerPending();
@@ -309,13 +327,28 @@ void TForm::applySizeConstraints()
         widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         if (!maximised && !(widget->windowState() & Qt::WindowMinimized))
             widget->resize(m_clientWidth, m_clientHeight);
+    } else if (maximisableWithoutSizingBorder()) {
+        // X11 window managers maximise no window whose smallest and largest sizes are the same:
+        // the window manager gets a smallest size without a largest, and the Motif hints without
+        // the resize function keep the user from dragging the frame to another size.
+        // Restoring is left to the window manager, which gives back the size and the place the
+        // window had: a resize of the restored window could reach it first and carry the
+        // maximised window's position back with it.
+        widget->setMinimumSize(m_clientWidth, m_clientHeight);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if ((source == SizeSource::Design || !widget->isVisible()) && !(widget->windowState() & Qt::WindowMinimized))
+            widget->resize(m_clientWidth, m_clientHeight);
     } else {
-        // No sizing border: the window manager gets a minimum equal to the maximum. While the
-        // window is maximised the limits are lifted (above), and restoring puts them back with
-        // the designed client size. Window managers that take equal limits to mean "no
-        // maximise button" still maximise the form through SetWindowState.
+        // No sizing border: the window manager gets a smallest size equal to the largest. While
+        // the window is maximised the limits are lifted (above), and restoring puts them back
+        // with the designed client size. A Wayland compositor still maximises such a window.
         widget->setFixedSize(m_clientWidth, m_clientHeight);
     }
+}
+
+bool TForm::maximisableWithoutSizingBorder() const
+{
+    return m_borderStyle == bsSingle && (m_borderIcons & biSystemMenu) && (m_borderIcons & biMaximize) && !onWayland();
 }
 
 bool TForm::maximisedOrAnswerPending() const
@@ -368,10 +401,10 @@ void TForm::SetWindowState(TWindowState state)
         widget->setWindowState(Qt::WindowMaximized);
         break;
     }
-    applySizeConstraints();
+    applySizeConstraints(SizeSource::WindowSystem);
 }
 
-void TForm::windowStateChanged() { applySizeConstraints(); }
+void TForm::windowStateChanged() { applySizeConstraints(SizeSource::WindowSystem); }
 
 void TForm::Show()
 {

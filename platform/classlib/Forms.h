@@ -84,7 +84,12 @@ private:
 
     Window* window() const;
     void applyFrame();
-    void applySizeConstraints();
+    // What asks for the limits: the design (the client size or the frame changed), or the window
+    // system's state (a state asked for or answered).
+    enum class SizeSource { Design, WindowSystem };
+    void applySizeConstraints(SizeSource source = SizeSource::Design);
+    // A bsSingle frame with a maximise button, outside Wayland: limited by its smallest size alone.
+    bool maximisableWithoutSizingBorder() const;
     // Whether the window is maximised or full screen, is asked to be, or was and has not yet been
     // answered by the window system that it is no longer.
     bool maximisedOrAnswerPending() const;

@@ -555,8 +555,8 @@ TEST_F(OutOfMemory, AScreenReaderReadingEachList)
     }
 }
 
-// The window system's answers to a maximise and to the restore after it: the form takes its fixed
-// size back in every case.
+// The window system's answers to a maximise and to the restore after it: the form takes its size
+// limits back in every case (its smallest size without a largest, as on X11).
 TEST_F(OutOfMemory, WindowSystemAnswersToAMaximiseAndARestore)
 {
     const Action action{"the answers to a maximise and a restore", nullptr,
@@ -572,7 +572,7 @@ TEST_F(OutOfMemory, WindowSystemAnswersToAMaximiseAndARestore)
                             const QWidget* window = w.form->Widget();
                             EXPECT_EQ(window->windowState(), Qt::WindowNoState) << where;
                             EXPECT_EQ(window->minimumSize(), QSize(517, 409)) << where;
-                            EXPECT_EQ(window->maximumSize(), QSize(517, 409)) << where;
+                            EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) << where;
                         },
                         false};
     report(action.name, runWithEveryFailure(action));

@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "Spin.h"
 #include "StdCtrls.h"
+#include "WindowManagerHints.h"
 
 #include "EventLoop.h"
 
@@ -114,12 +115,21 @@ TEST_F(FormTest, AnExceptionInOnShowGoesToTheApplicationAndTheFormShows)
     EXPECT_EQ(clicks, 1);
 }
 
+// The largest size a window without a sizing border that can be maximised tells the window system:
+// X11 window managers maximise no window whose smallest and largest sizes are the same (the Motif
+// hints keep the frame from being dragged instead), while a Wayland compositor maximises it.
+QSize largestSizeOfAMaximisableFixedFrame()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? QSize(517, 409)
+                                                                                : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 TEST_F(FormTest, HasNoSizingBorderButMaximisesWithTheControlsInPlace)
 {
     showAndWait();
     EXPECT_EQ(window()->size(), QSize(517, 409));
     EXPECT_EQ(window()->minimumSize(), QSize(517, 409));
-    EXPECT_EQ(window()->maximumSize(), QSize(517, 409));
+    EXPECT_EQ(window()->maximumSize(), largestSizeOfAMaximisableFixedFrame());
     EXPECT_TRUE(window()->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window()->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(window()->windowFlags() & Qt::WindowSystemMenuHint);
@@ -150,9 +160,59 @@ TEST_F(FormTest, HasNoSizingBorderButMaximisesWithTheControlsInPlace)
         // let it arrive before the next change, as a window manager's answers would.
         QTest::qWait(50);
         EXPECT_EQ(window()->minimumSize(), QSize(517, 409));
-        EXPECT_EQ(window()->maximumSize(), QSize(517, 409));
+        EXPECT_EQ(window()->maximumSize(), largestSizeOfAMaximisableFixedFrame());
         for (size_t i = 0; i < controls.size(); ++i)
             EXPECT_EQ(geometry(controls[i]), designed[i]) << round << " " << i;
+    }
+}
+
+// What each frame tells an X11 window manager: the Motif functions and decorations, and the size
+// limits (here on the offscreen platform, which is limited as X11 is).
+TEST_F(FormTest, EachFrameTellsTheWindowManagerItsFunctionsAndSizeLimits)
+{
+    using H = MotifWmHints;
+    constexpr TBorderIcons all = biSystemMenu | biMinimize | biMaximize;
+    constexpr std::uint32_t both = H::HasFunctions | H::HasDecorations;
+    const QSize client(517, 409);
+    const QSize none(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    struct Case {
+        const char* what;
+        TFormBorderStyle style;
+        TBorderIcons icons;
+        std::optional<MotifWmHints> hints;
+        QSize smallest;
+        QSize largest;
+    };
+    const Case cases[] = {
+        {"single, all buttons: maximised, never resized", bsSingle, all,
+         H{both, H::FunctionMove | H::FunctionMinimize | H::FunctionMaximize | H::FunctionClose,
+           H::DecorationBorder | H::DecorationTitle | H::DecorationMenu | H::DecorationMinimize | H::DecorationMaximize},
+         client, none},
+        {"single without maximise", bsSingle, biSystemMenu | biMinimize,
+         H{both, H::FunctionMove | H::FunctionMinimize | H::FunctionClose,
+           H::DecorationBorder | H::DecorationTitle | H::DecorationMenu | H::DecorationMinimize},
+         client, client},
+        {"single without the system menu: no buttons", bsSingle, biMinimize | biMaximize,
+         H{both, H::FunctionMove, H::DecorationBorder | H::DecorationTitle}, client, client},
+        {"dialog: closed, never minimised or maximised", bsDialog, all,
+         H{both, H::FunctionMove | H::FunctionClose, H::DecorationBorder | H::DecorationTitle | H::DecorationMenu},
+         client, client},
+        {"sizeable: Qt's own hints", bsSizeable, all, std::nullopt, QSize(0, 0), none},
+        {"none: Qt's own hints", bsNone, all, std::nullopt, client, client},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(motifWmHintsFor(c.style, c.icons), c.hints);
+        TForm shown(nullptr);
+        shown.SetBorderIcons(c.icons);
+        shown.SetBorderStyle(c.style);
+        shown.SetClientWidth(client.width());
+        shown.SetClientHeight(client.height());
+        shown.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.Widget()));
+        EXPECT_EQ(shown.Widget()->size(), client);
+        EXPECT_EQ(shown.Widget()->minimumSize(), c.smallest);
+        EXPECT_EQ(shown.Widget()->maximumSize(), c.largest);
     }
 }
 
