@@ -10,6 +10,8 @@ LVBENCH_PACKAGES_BUILD=(
   # Qt's private headers: the window's close requests that Qt drops while an error box is open,
   # and Qt's platform accessibility, switched on by the GUI tests of accessibility
   qt6-base-private-dev
+  # libxcb: what a form tells the X11 window manager that Qt does not (its Motif hints)
+  libxcb1-dev
 )
 
 # Running it: a face with the metrics the form was laid out in, Qt's platform plugin for a Wayland
@@ -34,8 +36,9 @@ LVBENCH_PACKAGES_TEST=(
   python3 python3-xlib
   # the leak check of the real program in the normal build
   valgrind
-  # the real program on a headless Wayland compositor, and under an X window manager
-  weston openbox
+  # the real program on a headless Wayland compositor, and under X window managers (openbox, and
+  # Xfce's xfwm4, which maximises a window that cannot be resized)
+  weston openbox xfwm4
   # the hardening of the built program, as Debian checks a package's (hardening-check), and the
   # manual page's check
   devscripts man-db

@@ -34,8 +34,8 @@ public:
     AnsiString Text() const;
     void SetText(const AnsiString& text);
 
-    // The step of the buttons and of the Up and Down keys (of either block, without Shift, Ctrl or
-    // Alt); steps beyond the 32-bit range stop at its end.
+    // The step of the buttons and of the Up and Down keys (of either block, whatever the modifiers:
+    // Shift, Ctrl and Alt step as well); steps beyond the 32-bit range stop at its end.
     int Increment() const { return m_increment; }
     void SetIncrement(int increment) { m_increment = increment; }
     int MinValue() const { return m_minValue; }
