@@ -27,6 +27,8 @@ TEST(TestRow, CaptionAndSubItemsForRow)
         TListItems items;
         TListItem* item = items.Add();
         ASSERT_EQ(item->ImageIndex(), 0);
+        ASSERT_EQ(item->Caption(), "");
+        ASSERT_EQ(item->SubItems()->Count(), 0);
         PutTestRow(*item, c.n);
         EXPECT_EQ(item->ImageIndex(), -1);
         EXPECT_EQ(item->Caption(), c.texts[0]);
