@@ -154,7 +154,7 @@ run() {
   [ "$offline" = 1 ] && net=(--net)
   # --kill-child: should this script be killed, the namespaces' first process and with it every
   # process in them end too, and the mounts go with the mount namespace.
-  unshare --mount --propagation private --pid --ipc "${net[@]}" --fork --kill-child \
+  exec unshare --mount --propagation private --pid --ipc "${net[@]}" --fork --kill-child \
     "$(realpath "$0")" __inside "$root" "$offline" "${binds[@]}" -- "$@"
 }
 
