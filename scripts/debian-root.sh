@@ -83,9 +83,12 @@ create() {
   done < <(host_archives)
   [ ${#archives[@]} -gt 0 ] || die "this machine's package sources name no archive for its own release"
   mkdir -p "$(dirname "$root")"
+  # shellcheck source=scripts/deps.sh
+  source "$(dirname "$0")/deps.sh"
+  lvbench_install_deps ci
   # minbase: essential packages and apt, as on a fresh minimal system; the project's scripts
-  # install the rest. The keyring of this machine's release knows the next release's keys.
-  mmdebstrap --variant=minbase --mode=root --quiet "$suite" "$root" "${archives[@]}"
+  # install the rest. Each release's keyring knows the keys of the release before and after it.
+  mmdebstrap --variant=minbase --mode=root --quiet --aptopt='Acquire::Retries "3"' "$suite" "$root" "${archives[@]}"
 }
 
 # The namespaces' first process: mounts the root's file systems, runs the command in the root and

@@ -78,8 +78,8 @@ LVBENCH_PACKAGES_REPORT=(
   qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
   # Dear ImGui's table, drawn through GLFW with Mesa's software OpenGL
   libimgui-dev libglfw3-dev libgl1-mesa-dri
-  # Tk's treeview
-  tk8.6
+  # Tk's treeview, a script that tclsh runs (tk8.6 brings only wish)
+  tcl8.6 tk8.6
   python3 python3-matplotlib
 )
 
@@ -111,7 +111,8 @@ lvbench_install_deps() {
   # the package manager's lock (automatic updates just after boot): both steps wait for it, up to
   # 10 minutes, and say so. apt-get install waits by itself (DPkg::Lock::Timeout) and prints that it
   # does; apt-get update does not wait for its lists' lock, so it is tried again every 5 s.
-  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+  # A download that fails on the way is tried again.
+  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -o Acquire::Retries=3)
   local output waited=0
   until output=$("${apt[@]}" update -q 2>&1); do
     if ! grep -q 'Could not get lock' <<<"$output" || [ "$waited" -ge 600 ]; then
