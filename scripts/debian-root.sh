@@ -155,10 +155,17 @@ run() {
   [ -x "$root/usr/bin/env" ] || die "$root is not a root made by create"
   local net=()
   [ "$offline" = 1 ] && net=(--net)
-  # --kill-child: should this script be killed, the namespaces' first process and with it every
-  # process in them end too, and the mounts go with the mount namespace.
-  exec unshare --mount --propagation private --pid --ipc "${net[@]}" --fork --kill-child \
-    "$(realpath "$0")" __inside "$root" "$offline" "${binds[@]}" -- "$@"
+  # unshare holds back SIGTERM and SIGINT while it waits, and the namespaces' first process takes
+  # no signal it has no handler for: a signal to this script ends unshare with SIGKILL, upon which
+  # (--kill-child) the kernel ends the first process and with it every process of the namespaces,
+  # and their mounts go with the mount namespace. Standard input stays the command's.
+  unshare --mount --propagation private --pid --ipc "${net[@]}" --fork --kill-child \
+    "$(realpath "$0")" __inside "$root" "$offline" "${binds[@]}" -- "$@" <&0 &
+  unshare_pid=$!
+  trap 'kill -KILL "$unshare_pid" 2>/dev/null; wait "$unshare_pid" 2>/dev/null; exit 143' TERM INT HUP
+  local status=0
+  wait "$unshare_pid" || status=$?
+  return "$status"
 }
 
 install_groups() {
