@@ -64,7 +64,9 @@ def main(program, limit_mb, close_during_fill, close_while_box_open):
         session.click(*center(BUTTON_1))
         started = time.monotonic()
         if close_during_fill:
-            time.sleep(0.3)
+            # At once: a fill can reach the limit within 0.3 s, and a close that reaches the program
+            # after the box is on the screen is dropped as input to a blocked window. The window
+            # system keeps events in order, so this one comes after the click that starts the fill.
             if screen.find_window(os.path.basename(program), timeout=0.05) is not None:
                 raise Failure("the fill ended before the close could be asked for: limit the address space less")
             screen.close_window(window)
