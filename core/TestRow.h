@@ -25,15 +25,16 @@ TestRow MakeTestRow(int32_t n);
 //
 // Always inline: where it follows TListItems::Add, as in a fill, the compiler sees the item just
 // made and drops the tests its fields already answer, and the loop makes no call a row (inside a
-// larger function the compiler's own measure finds it too large to inline). Four conversions of
-// n, each written straight into the item's own room: nothing is built on the way, and nothing just
+// larger function the compiler's own measure finds it too large to inline). Through a RowWriter:
+// a new item's room is checked once and its counts are stored once. Four conversions of n, each
+// written straight into the item's own room: nothing is built on the way, and nothing just
 // written is read back.
 [[gnu::always_inline]] inline void PutTestRow(TListItem& item, int32_t n)
 {
-    item.SetImageIndex(-1);
-    item.SetCaptionNumber(n);
-    TListSubItems* subItems = item.SubItems();
-    subItems->AddNumbered(TestRowSubItemPrefixes[0], n);
-    subItems->AddNumbered(TestRowSubItemPrefixes[1], n);
-    subItems->AddNumbered(TestRowSubItemPrefixes[2], n);
+    TListItem::RowWriter row(item);
+    row.SetImageIndex(-1);
+    row.SetCaptionNumber(n);
+    row.AddSubItemNumbered(TestRowSubItemPrefixes[0], n);
+    row.AddSubItemNumbered(TestRowSubItemPrefixes[1], n);
+    row.AddSubItemNumbered(TestRowSubItemPrefixes[2], n);
 }

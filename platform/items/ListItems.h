@@ -95,6 +95,8 @@ public:
     // Raises as SetCaption does.
     void SetIndent(int indent);
 
+    class RowWriter;
+
 private:
     friend class TListItems;
     friend class TListSubItems;
@@ -149,9 +151,9 @@ private:
     {
         return prefix.size() <= 16 && prefix.size() + LongestNumber + 1 <= room - used;
     }
-    // Writes prefix, number's digits and a NUL at byte used of the room, which numberFits, and
+    // Writes prefix, number's digits and a NUL at byte used of room, which numberFits, and
     // returns the bytes in use after them. Each call converts anew.
-    size_t putNumber(size_t used, std::string_view prefix, int32_t number) noexcept;
+    static size_t putNumber(char8_t* room, size_t used, std::string_view prefix, int32_t number) noexcept;
     [[gnu::noinline, gnu::cold]] void setCaptionNumberOther(int32_t number);
     [[gnu::noinline, gnu::cold]] int addNumberedOther(std::string_view prefix, int32_t number);
     MovedOut& moveOut();
@@ -169,6 +171,97 @@ private:
 };
 
 static_assert(sizeof(TListItem) == 27 && alignof(TListItem) == 1);
+
+// Puts a row into an item through its setters, called in their order and doing what they do.
+// Always inline, as PutTestRow is: kept in registers, the writer costs nothing of its own. An
+// item whose changes tell nobody (the item made last while its row is untold, as in every fill,
+// and the owner-data item), that holds an empty caption only and has room for a row of numbered
+// texts is written straight: its room is checked once, the texts go into it, and the item's counts
+// and image index are stored once, when the writer goes. Any other item, and a call beyond such a
+// row, has the calls passed on to the item's own setters.
+class TListItem::RowWriter {
+public:
+    // The room of a row of numbered texts: a caption and three sub-items of up to 9 bytes before
+    // their numbers, each number up to 11 bytes with its sign, each text with its NUL.
+    static constexpr size_t RowRoom = (LongestNumber + 1) + 3 * (9 + LongestNumber + 1);
+
+    [[gnu::always_inline]] explicit RowWriter(TListItem& item) noexcept
+        : m_item(item)
+        , m_used(item.m_used)
+        , m_shape(item.m_shape)
+        , m_imageIndex(item.m_imageIndex)
+        , m_direct(m_used == 1 && (m_shape & ~(UntoldBit | QuietBit)) == 0 && (m_shape & (UntoldBit | QuietBit)) != 0 &&
+                   item.m_room >= RowRoom)
+    {
+    }
+    [[gnu::always_inline]] ~RowWriter()
+    {
+        if (m_direct)
+            store();
+    }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    // As TListItem::SetImageIndex.
+    [[gnu::always_inline]] void SetImageIndex(int imageIndex)
+    {
+        if (m_direct) [[likely]] {
+            m_imageIndex = imageIndex;
+            return;
+        }
+        m_item.SetImageIndex(imageIndex);
+    }
+    // As TListItem::SetCaptionNumber.
+    [[gnu::always_inline]] void SetCaptionNumber(int32_t number)
+    {
+        // Without sub-items the caption is the whole of the texts.
+        if (m_direct && (m_shape & SubItemCountBits) == 0) [[likely]] {
+            m_used = putNumber(m_item.room(), 0, {}, number);
+            m_reserved = LongestNumber + 1;
+            return;
+        }
+        passOn();
+        m_item.SetCaptionNumber(number);
+    }
+    // As TListSubItems::AddNumbered.
+    [[gnu::always_inline]] void AddSubItemNumbered(std::string_view prefix, int32_t number)
+    {
+        // Within the row's room whatever the numbers before were: a test the compiler answers.
+        const size_t reserved = m_reserved + prefix.size() + LongestNumber + 1;
+        if (m_direct && (m_shape & SubItemCountBits) < InlineSubItems && prefix.size() <= 9 && reserved <= RowRoom) [[likely]] {
+            m_used = putNumber(m_item.room(), m_used, prefix, number);
+            m_reserved = reserved;
+            ++m_shape;
+            return;
+        }
+        passOn();
+        m_item.SubItems()->AddNumbered(prefix, number);
+    }
+
+private:
+    [[gnu::always_inline]] void store() noexcept
+    {
+        m_item.m_imageIndex = m_imageIndex;
+        m_item.m_used = static_cast<uint8_t>(m_used);
+        m_item.m_shape = m_shape;
+    }
+    // What was written goes to the item, and its setters do the rest.
+    [[gnu::always_inline]] void passOn() noexcept
+    {
+        if (m_direct) {
+            store();
+            m_direct = false;
+        }
+    }
+
+    TListItem& m_item;
+    size_t m_used;
+    // The most the texts written so far can take: never less than m_used.
+    size_t m_reserved = 1;
+    uint8_t m_shape;
+    int m_imageIndex;
+    bool m_direct;
+};
 
 // What a TListItems tells the list view it belongs to. The list view implements it; items that
 // belong to no list view (unit tests) tell nobody.
@@ -404,10 +497,10 @@ inline const TListItem& TListSubItems::item() const noexcept
 
 // Every generated row's path: inline, with the digits written once where they stay.
 
-inline size_t TListItem::putNumber(size_t used, std::string_view prefix, int32_t number) noexcept
+inline size_t TListItem::putNumber(char8_t* room, size_t used, std::string_view prefix, int32_t number) noexcept
 {
     // Written as char8_t (see DecimalText.h): the item's fields stay in registers meanwhile.
-    char8_t* const at = room() + used;
+    char8_t* const at = room + used;
     // The prefix in two words that may overlap, when it has 8 to 16 bytes (a test row's has 9).
     if (prefix.size() >= 8) {
         uint64_t head, tail;
@@ -423,7 +516,7 @@ inline size_t TListItem::putNumber(size_t used, std::string_view prefix, int32_t
     asm volatile("" : "+r"(number));
     char8_t* const end = WriteInt(at + prefix.size(), number);
     *end = u8'\0';
-    return static_cast<size_t>(end + 1 - room());
+    return static_cast<size_t>(end + 1 - room);
 }
 
 // The fields are read first, before any test, and the new ones stored at the end: then the
@@ -435,7 +528,7 @@ inline void TListItem::SetCaptionNumber(int32_t number)
     const size_t used = m_used, room = m_room, shape = m_shape;
     // An item with a caption only, as every new one: the caption is the whole of the texts.
     if (used == 1 && (shape & (SubItemCountBits | MovedOutBit)) == 0 && numberFits(room, 0, {})) [[likely]] {
-        m_used = static_cast<uint8_t>(putNumber(0, {}, number));
+        m_used = static_cast<uint8_t>(putNumber(this->room(), 0, {}, number));
         changed();
         return;
     }
@@ -452,7 +545,7 @@ inline int TListSubItems::AddNumbered(std::string_view prefix, int32_t number)
     static_assert(TListItem::MovedOutBit > TListItem::SubItemCountBits);
     if ((shape & (TListItem::SubItemCountBits | TListItem::MovedOutBit)) < TListItem::InlineSubItems &&
         TListItem::numberFits(room, used, prefix)) [[likely]] {
-        it.m_used = static_cast<uint8_t>(it.putNumber(used, prefix, number));
+        it.m_used = static_cast<uint8_t>(TListItem::putNumber(it.room(), used, prefix, number));
         it.m_shape = static_cast<uint8_t>(shape + 1);
         it.changed();
         return static_cast<int>(count);

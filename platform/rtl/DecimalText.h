@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Decimal text written straight into a buffer, for the stored rows' hot path: the digits from the
-// first, two at a time from a table of pairs, each byte written once and nothing read back.
+// first, in groups of four (or three) from a table of them and groups of one or two from a table
+// of pairs, each group one load and one store, and nothing read back.
 //
 // The bytes are written as char8_t. A store through char may change an object of any type, so
 // after one the compiler reads back every field of whatever holds the buffer (a list item's room
@@ -40,34 +41,47 @@ inline char8_t* putLead(char8_t* to, uint32_t lead) noexcept
     return to + 2;
 }
 
-// The four digits of quad < 10^4, leading zeros included; returns their end.
-inline char8_t* putQuad(char8_t* to, uint32_t quad) noexcept
+// The four digits of 0 to 9999 with leading zeros, the first one in the low byte: 40 KB, read one
+// entry after the other by a fill of consecutive numbers.
+inline constexpr std::array<uint32_t, 10000> Quads = [] {
+    std::array<uint32_t, 10000> quads{};
+    for (uint32_t i = 0; i < 10000; ++i)
+        quads[i] = uint32_t(Pairs[i / 100]) | uint32_t(Pairs[i % 100]) << 16;
+    return quads;
+}();
+
+// The four bytes of word at to, the low one first, as char8_t stores the compiler merges into one.
+inline void putFour(char8_t* to, uint32_t word) noexcept
 {
-    const uint32_t high = quad * 5243 >> 19; // quad / 100, exact below 43,699
-    // The four digits as one word, the first in the low byte, stored byte by byte as one store.
-    const uint32_t digits = Pairs[high] | uint32_t(Pairs[quad - high * 100]) << 16;
     // Unrolled at every level of optimisation: a loop left as a loop is four stores, not one.
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
-        to[i] = static_cast<char8_t>(digits >> (8 * i));
+        to[i] = static_cast<char8_t>(word >> (8 * i));
+}
+
+// The four digits of quad < 10^4, leading zeros included: one load and one store; returns their end.
+inline char8_t* putQuad(char8_t* to, uint32_t quad) noexcept
+{
+    putFour(to, Quads[quad]);
     return to + 4;
 }
 
-// The one to four digits of value < 10^4, without leading zeros; returns their end.
+// The one to four digits of value < 10^4, without leading zeros; returns their end. Three digits
+// are stored as four bytes: the one past them is left for the caller to write over.
 inline char8_t* putUpToFour(char8_t* to, uint32_t value) noexcept
 {
     if (value < 100)
         return putLead(to, value);
-    const uint32_t high = value * 5243 >> 19; // value / 100
-    to = putLead(to, high);
-    putPair(to, value - high * 100);
-    return to + 2;
+    const uint32_t length = value < 1000 ? 3 : 4;
+    putFour(to, Quads[value] >> (32 - 8 * length));
+    return to + length;
 }
 
 } // namespace decimal_text
 
 // Writes the decimal text of value at to, without leading zeros and with no NUL after it, and
-// returns its end: at most 10 bytes.
+// returns its end: at most 10 bytes. The byte at the end may be changed too, for the NUL that
+// follows.
 inline char8_t* WriteUnsigned(char8_t* to, uint32_t value) noexcept
 {
     using namespace decimal_text;
@@ -87,7 +101,7 @@ inline char8_t* WriteUnsigned(char8_t* to, uint32_t value) noexcept
 }
 
 // Writes the decimal text of value at to, as IntToStr has it (a minus sign for negatives), with no
-// NUL after it, and returns its end: at most 11 bytes.
+// NUL after it, and returns its end: at most 11 bytes. The byte at the end may be changed too.
 inline char8_t* WriteInt(char8_t* to, int32_t value) noexcept
 {
     uint32_t magnitude = static_cast<uint32_t>(value);

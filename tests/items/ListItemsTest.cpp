@@ -192,6 +192,142 @@ TEST(ListItems, HostHearsOfTheFirstRowOfEachBurst)
     EXPECT_EQ(items.Count(), 2);
 }
 
+namespace {
+
+// One call of a row written into an item, through a RowWriter or through the item's setters.
+struct RowCall {
+    enum Kind { Image, Caption, SubItem } kind;
+    int32_t value;
+    const char* prefix = "";
+};
+
+void callSetters(TListItem& item, const std::vector<RowCall>& calls)
+{
+    for (const RowCall& call : calls) {
+        if (call.kind == RowCall::Image)
+            item.SetImageIndex(call.value);
+        else if (call.kind == RowCall::Caption)
+            item.SetCaptionNumber(call.value);
+        else
+            item.SubItems()->AddNumbered(call.prefix, call.value);
+    }
+}
+
+void callWriter(TListItem& item, const std::vector<RowCall>& calls)
+{
+    TListItem::RowWriter row(item);
+    for (const RowCall& call : calls) {
+        if (call.kind == RowCall::Image)
+            row.SetImageIndex(call.value);
+        else if (call.kind == RowCall::Caption)
+            row.SetCaptionNumber(call.value);
+        else
+            row.AddSubItemNumbered(call.prefix, call.value);
+    }
+}
+
+std::string describe(const TListItem& item)
+{
+    std::string texts = "image " + IntToStr(item.ImageIndex()) + " caption '" + item.Caption().str() + "'";
+    for (int k = 0; k < item.SubItems()->Count(); ++k)
+        texts += " '" + item.SubItems()->Strings(k) + "'";
+    return texts;
+}
+
+// The first block filled so that the next item made has roomBytes of room: each item takes its
+// fixed part and its texts, at least 8 bytes, once the next one is made.
+TListItem* addItemWithRoom(TListItems& items, size_t roomBytes)
+{
+    const size_t leftForIt = sizeof(TListItem) + roomBytes;
+    size_t left = RowBlockPool::SmallBlockBytes;
+    while (left - leftForIt > 250) {
+        items.Add()->SetCaption(std::string(100, 'f'));
+        left -= sizeof(TListItem) + 101;
+    }
+    items.Add()->SetCaption(std::string(left - leftForIt - sizeof(TListItem) - 1, 'f'));
+    return items.Add();
+}
+
+} // namespace
+
+// A row written through a RowWriter is what the setters leave, on every kind of item: one the
+// writer writes itself (the item made last, untold; the owner-data item), one whose row was told
+// (its setters tell the host), and calls beyond what the writer writes itself (a fourth sub-item,
+// a caption after sub-items, a long prefix), which go to the setters from there on.
+TEST(ListItems, RowWriterLeavesWhatTheSettersLeave)
+{
+    using C = RowCall;
+    const std::vector<std::vector<RowCall>> rows = {
+        {{C::Image, -1}, {C::Caption, 7}, {C::SubItem, 7, "SubItem0_"}, {C::SubItem, 7, "SubItem1_"}, {C::SubItem, 7, "SubItem2_"}},
+        {{C::Image, 3}, {C::Caption, INT_MIN}, {C::SubItem, INT_MIN, "SubItem0_"}, {C::SubItem, -1, "a"},
+         {C::SubItem, INT_MAX, "SubItem2_"}},
+        {{C::Caption, 99999999}, {C::Caption, 100000000}, {C::SubItem, 10000, ""}, {C::SubItem, 9999, "b"}},
+        {{C::SubItem, 1, "x"}, {C::Caption, 2}, {C::Image, 5}, {C::Image, 0}},
+        {{C::SubItem, 1, "p"}, {C::SubItem, 2, "q"}, {C::SubItem, 3, "r"}, {C::SubItem, 4, "s"}, {C::Image, 2}},
+        {{C::Caption, 12}, {C::SubItem, 12, "a prefix of more than nine bytes"}, {C::SubItem, 12, "SubItem1_"}},
+        {},
+    };
+    struct NoticeHost : CountingHost {
+        void ItemsCountPending(TListItems&) override {}
+        void ItemChanged(int index) override { changed.push_back(index); }
+        std::vector<int> changed;
+    };
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        for (const bool told : {false, true}) {
+            NoticeHost bySetters, byWriter;
+            TListItems setterItems(&bySetters), writerItems(&byWriter);
+            TListItem* expected = setterItems.Add();
+            TListItem* item = writerItems.Add();
+            if (told) {
+                setterItems.TakePendingCount();
+                writerItems.TakePendingCount();
+            }
+            callSetters(*expected, rows[r]);
+            callWriter(*item, rows[r]);
+            EXPECT_EQ(describe(*item), describe(*expected)) << (told ? "told" : "untold");
+            EXPECT_EQ(byWriter.changed, bySetters.changed) << (told ? "told" : "untold");
+            EXPECT_EQ(writerItems.MovedOutItems(), setterItems.MovedOutItems());
+        }
+        TListItems ownerData;
+        ownerData.SetOwnerData(true);
+        TListItems stored;
+        callSetters(*stored.Add(), rows[r]);
+        callWriter(*ownerData.TempItem(), rows[r]);
+        EXPECT_EQ(describe(*ownerData.TempItem()), describe(*stored.At(0))) << "the owner-data item";
+    }
+}
+
+// Rows of the widest numbers in an item whose room is just below, at and just above what the
+// writer writes itself: below it, the setters put the last text that does not fit on the heap.
+TEST(ListItems, RowWriterTakesOnlyTheRoomItWasGiven)
+{
+    for (size_t room = 72; room <= 77; ++room) {
+        for (const int32_t n : {INT_MIN, INT_MAX}) {
+            SCOPED_TRACE("room " + std::to_string(room) + ", row " + std::to_string(n));
+            TListItems items;
+            TListItem* item = addItemWithRoom(items, room);
+            PutTestRow(*item, n);
+            TListItem* next = items.Add();
+            PutTestRow(*next, 5);
+            const TestRow row = MakeTestRow(n);
+            ASSERT_EQ(item->Caption(), row.Caption);
+            ASSERT_EQ(item->SubItems()->Count(), 3);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(item->SubItems()->Strings(k), row.SubItems[static_cast<size_t>(k)]);
+            // "-2147483648" and its sub-items take 75 bytes, "2147483647" and its 71.
+            EXPECT_EQ(items.MovedOutItems(), n < 0 && room < 75 ? 1u : 0u);
+            EXPECT_EQ(describe(*next), describe(*[&] {
+                static TListItems others;
+                others.Clear();
+                TListItem* other = others.Add();
+                PutTestRow(*other, 5);
+                return other;
+            }()));
+        }
+    }
+}
+
 // A change reaches the host for every row it was told of, and for no other. The item made last
 // knows by itself that its row is untold, until the host takes the count or a sort moves it.
 TEST(ListItems, ChangesReachTheHostForTheRowsItWasToldOf)

@@ -27,7 +27,8 @@ TEST(IntToStr, WritesPlainDecimal)
 }
 
 // WriteInt against the C++ library: every value below 10^6, each side of every power of ten, and a
-// stride through the rest of the range, negatives included; nothing is written past the text.
+// stride through the rest of the range, negatives included; nothing is written past the byte after
+// the text, which the NUL takes.
 TEST(WriteInt, WritesWhatToCharsWrites)
 {
     std::vector<int32_t> values;
@@ -48,7 +49,7 @@ TEST(WriteInt, WritesWhatToCharsWrites)
         const char8_t* const end = WriteInt(written, n);
         ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(written), static_cast<size_t>(end - written)),
                   std::string_view(expected, static_cast<size_t>(expectedEnd - expected)));
-        ASSERT_EQ(*end, u8'#') << n;
+        ASSERT_EQ(end[1], u8'#') << n;
     }
     char8_t written[16];
     EXPECT_EQ(std::u8string_view(written, WriteUnsigned(written, UINT32_MAX)), u8"4294967295");
