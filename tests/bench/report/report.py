@@ -1401,7 +1401,11 @@ def write_markdown(figures, path):
                f"A stored peer's fill at 1,000,000 rows repeats {PEER_REPETITIONS[1000000]} times a process, and "
                "any of its fills stops repeating once its refills took 10 s (after three). An owner-data peer "
                "whose first process for a count ran for over 15 s is not run again for that count (the cell's "
-               "note says so), and one that broke is not run again either.\n")
+               "note says so), and one that broke is not run again either. Each repetition of a `BM_FreshProcess` "
+               "benchmark is a process of its own. Our repaint on the X server is the benchmark program run again "
+               "in each round on the report's Xvfb, on Qt's xcb platform. A benchmark of ours whose process "
+               "crashed in a round runs once more, in a process of its own, after the rounds; a figure so "
+               "measured comes from fewer processes.\n")
     out.append("The benchmarks are in `tests/bench`, the other toolkits' programs in `tests/bench/peers` (each our "
                "own small program against its toolkit's public interface), this page and its plots are written "
                "by `tests/bench/report/report.py`. `./bench` alone runs our benchmarks and the Qt ones in one "
