@@ -944,7 +944,7 @@ def plot_memory(figures, path):
     width = 0.4
     heap_bars = ax.bar([p - width / 2 for p in positions], heaps, width, label="heap")
     rss_bars = ax.bar([p + width / 2 for p in positions], rsss, width, label="resident")
-    ax.bar_label(heap_bars, labels=[f"{v:,.0f}" if v else "" for v in heaps], fontsize=7)
+    ax.bar_label(heap_bars, labels=[f"{v:,.0f}" if v else "not read" for v in heaps], fontsize=7)
     ax.bar_label(rss_bars, labels=[f"{v:,.0f}" if v else "" for v in rsss], fontsize=7)
     ax.set_xticks(list(positions))
     ax.set_xticklabels(labels, fontsize=7)
