@@ -72,8 +72,8 @@ LVBENCH_PACKAGES_REPORT=(
   libgtk-4-dev libgtk-3-dev
   # FLTK's browser and table
   libfltk1.3-dev
-  # Swing's table, under Xvfb (the release's default JDK)
-  default-jdk-headless
+  # Swing's table, under Xvfb: the release's default JDK, whole (the headless one has no X11 AWT)
+  default-jdk
   # Qt Quick's table view, on its software renderer
   qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
   # Dear ImGui's table, drawn through GLFW with Mesa's software OpenGL
