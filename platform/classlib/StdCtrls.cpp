@@ -1,5 +1,6 @@
 #include "StdCtrls.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -46,7 +47,28 @@ void TLabel::SetCaption(AnsiString caption)
     m_caption = std::move(caption);
     label()->setText(QString::fromStdString(m_caption));
     adjustSize();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    announceCaption();
+#endif
 }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+void TLabel::announceCaption()
+{
+    // A label that another label names shows a value (the time a fill took): a screen reader
+    // hears the new one with what it means, "Time [ticks]: 123", wherever the focus is.
+    if (!QAccessible::isActive() || m_caption.empty())
+        return;
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(label());
+    if (!self)
+        return;
+    const auto labels = self->relations(QAccessible::Labelled);
+    if (labels.isEmpty() || !labels.front().first)
+        return;
+    QAccessibleAnnouncementEvent event(label(), labels.front().first->text(QAccessible::Name) + u' ' + label()->text());
+    QAccessible::updateAccessibility(&event);
+}
+#endif
 
 TWinControl* TLabel::FocusControl() const
 {

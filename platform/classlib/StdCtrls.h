@@ -45,6 +45,10 @@ protected:
 private:
     QLabel* label() const;
     void adjustSize();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Announces the new caption to accessibility clients where another label names this one.
+    void announceCaption();
+#endif
 
     AnsiString m_caption;
     bool m_autoSize = true;

@@ -224,8 +224,14 @@ void ListViewAccessible::announceSortOrder(ListViewControl* control, int column)
     if (found == table->m_cells.end())
         return;
     if (QAccessibleInterface* header = QAccessible::accessibleInterface(found->second.id)) {
-        QAccessibleEvent event(header, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
+        QAccessibleEvent description(header, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&description);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleEvent name(header, QAccessible::NameChanged); // the order is in the name
+#else
+        QAccessibleEvent name(header, QAccessible::ObjectAttributeChanged);
+#endif
+        QAccessible::updateAccessibility(&name);
     }
 }
 
@@ -737,19 +743,52 @@ QString ListViewAccessibleCell::text(QAccessible::Text t) const
         const ListViewControl* c = m_table->control();
         if (!isValid())
             return {};
-        if (t == QAccessible::Description && isHeader()) {
-            const std::optional<Qt::SortOrder> order = c->columnSortOrder(m_column);
-            if (!order)
-                return {};
-            return *order == Qt::AscendingOrder ? QStringLiteral("sorted ascending")
-                                                : QStringLiteral("sorted descending");
-        }
+        if (t == QAccessible::Description && isHeader())
+            return sortOrderText();
         if (t != QAccessible::Name)
             return {};
+        if (isHeader()) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+            // Without object attributes, the name is what a screen reader reads of a header (in
+            // where-am-I and in a review of the screen): the order goes with the caption.
+            if (const QString order = sortOrderText(); !order.isEmpty())
+                return c->columnCaption(m_column) + QStringLiteral(", ") + order;
+#endif
+            return c->columnCaption(m_column);
+        }
         // The one place a cell's text is read: an owner-data list builds this row now, and only it.
-        return isHeader() ? c->columnCaption(m_column) : c->cell(m_row, m_column).text;
+        return c->cell(m_row, m_column).text;
     });
 }
+
+QString ListViewAccessibleCell::sortOrderText() const
+{
+    const std::optional<Qt::SortOrder> order = m_table->control()->columnSortOrder(m_column);
+    if (!order)
+        return {};
+    return *order == Qt::AscendingOrder ? QStringLiteral("sorted ascending") : QStringLiteral("sorted descending");
+}
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+QList<QAccessible::Attribute> ListViewAccessibleCell::attributeKeys() const
+{
+    return {QAccessible::Attribute::Custom};
+}
+
+QVariant ListViewAccessibleCell::attributeValue(QAccessible::Attribute key) const
+{
+    return guardListViewEvent(m_table->control(), QVariant(), [&]() -> QVariant {
+        QHash<QString, QString> attributes;
+        if (key == QAccessible::Attribute::Custom && isHeader() && isValid()) {
+            // As web tables tell it (aria-sort), which screen readers read with the header.
+            if (const std::optional<Qt::SortOrder> order = m_table->control()->columnSortOrder(m_column))
+                attributes.insert(QStringLiteral("sort"), *order == Qt::AscendingOrder ? QStringLiteral("ascending")
+                                                                                       : QStringLiteral("descending"));
+        }
+        return QVariant::fromValue(attributes);
+    });
+}
+#endif
 
 QRect ListViewAccessibleCell::rect() const
 {
@@ -802,6 +841,10 @@ void* ListViewAccessibleCell::interface_cast(QAccessible::InterfaceType type)
         return static_cast<QAccessibleTableCellInterface*>(this);
     if (type == QAccessible::ActionInterface && isHeader())
         return static_cast<QAccessibleActionInterface*>(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (type == QAccessible::AttributesInterface && isHeader())
+        return static_cast<QAccessibleAttributesInterface*>(this);
+#endif
     return nullptr;
 }
 

@@ -205,10 +205,15 @@ private:
 // owns it through QAccessible's registry and deletes it before it goes itself.
 //
 // A header section offers the action "click", which does what a mouse click on it does, and tells
-// its column's sort order in its description ("sorted ascending", "sorted descending"). Qt 6.4's
-// bridge has no object attributes to carry it otherwise.
+// its column's sort order in its description ("sorted ascending", "sorted descending"). Where Qt
+// has object attributes (6.8 on), the header also carries the attribute "sort" ("ascending",
+// "descending"), which screen readers read with it; before, the order follows the caption in the
+// header's name ("test, sorted ascending"), the one text of a header a screen reader reads.
 class ListViewAccessibleCell final : public QAccessibleInterface,
                                      public QAccessibleTableCellInterface,
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+                                     public QAccessibleAttributesInterface,
+#endif
                                      public QAccessibleActionInterface {
 public:
     ListViewAccessibleCell(const ListViewAccessible* table, int row, int column);
@@ -250,7 +255,15 @@ public:
     void doAction(const QString& name) override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // QAccessibleAttributesInterface: "sort" on a sorted column's header.
+    QList<QAccessible::Attribute> attributeKeys() const override;
+    QVariant attributeValue(QAccessible::Attribute key) const override;
+#endif
+
 private:
+    // "sorted ascending" or "sorted descending" for a sorted column's header, else empty.
+    QString sortOrderText() const;
     const ListViewAccessible* m_table;
     int m_row;
     int m_column;

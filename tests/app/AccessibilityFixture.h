@@ -27,7 +27,7 @@ struct RecordedEvent {
     int firstRow = -1;
     int lastRow = -1;
     QAccessible::Id cellId = 0; // the cell's, to find it again while it lives
-    QString name = {};          // the cell's, as the event went out
+    QString name = {};          // the cell's, as the event went out; an announcement's message
     bool valid = false;         // whether the cell was valid then
     QAccessible::State changed = {}; // what a state change changed
 };
@@ -55,6 +55,10 @@ inline void recordEvent(QAccessibleEvent* event)
     }
     if (event->type() == QAccessible::StateChanged)
         record.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        record.name = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+#endif
     recordedEvents.push_back(record);
 }
 

@@ -857,6 +857,18 @@ TEST_F(Accessibility, AHeadersClickActionDoesWhatAMouseClickDoes)
             EXPECT_EQ(QAccessible::accessibleInterface(headerId), header) << "a sort keeps the header cells";
             EXPECT_EQ(header->text(QAccessible::Description), c.descriptions[i]);
             EXPECT_EQ(headerOf(c.list, 1)->text(QAccessible::Description), "");
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+            // What a screen reader reads of a header is its name: the order goes with the caption.
+            EXPECT_EQ(header->text(QAccessible::Name),
+                      c.descriptions[i].isEmpty() ? QStringLiteral("test") : "test, " + c.descriptions[i]);
+            EXPECT_EQ(eventsFor(c.list, QAccessible::NameChanged).empty(), c.descriptions[i].isEmpty());
+#else
+            EXPECT_EQ(header->text(QAccessible::Name), "test");
+            QAccessibleAttributesInterface* attributes = header->attributesInterface();
+            ASSERT_NE(attributes, nullptr);
+            const auto custom = attributes->attributeValue(QAccessible::Attribute::Custom).value<QHash<QString, QString>>();
+            EXPECT_EQ(custom.value("sort"), c.descriptions[i].mid(7)) << "ascending, descending or nothing";
+#endif
             // The handler takes every arrow away before it shows the new one: one change or two.
             EXPECT_EQ(eventsFor(c.list, QAccessible::DescriptionChanged).empty(), c.descriptions[i].isEmpty());
         }
@@ -1016,3 +1028,15 @@ TEST_F(Accessibility, TextMethodsAnswerEveryOffsetWithinTheText)
         EXPECT_EQ(text->cursorPosition(), length);
     }
 }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// After "Populate!" the new time is announced with what it means, wherever the focus is.
+TEST_F(Accessibility, TheNewTimeIsAnnouncedAfterPopulate)
+{
+    recordedEvents.clear();
+    populate("100");
+    const auto announcements = eventsFor(form->lblTime->Widget(), QAccessible::Announcement);
+    ASSERT_EQ(announcements.size(), 1u);
+    EXPECT_EQ(announcements.front().name, "Time [ticks]: " + QString::fromStdString(form->lblTime->Caption().str()));
+}
+#endif
