@@ -1037,6 +1037,6 @@ TEST_F(Accessibility, TheNewTimeIsAnnouncedAfterPopulate)
     populate("100");
     const auto announcements = eventsFor(form->lblTime->Widget(), QAccessible::Announcement);
     ASSERT_EQ(announcements.size(), 1u);
-    EXPECT_EQ(announcements.front().name, "Time [ticks]: " + QString::fromStdString(form->lblTime->Caption().str()));
+    EXPECT_EQ(announcements.front().name, "Time [ticks]: " + QString::fromStdString(form->lblTime->Caption()));
 }
 #endif
