@@ -62,7 +62,7 @@ void TLabel::announceCaption()
     QAccessibleInterface* self = QAccessible::queryAccessibleInterface(label());
     if (!self)
         return;
-    const auto labels = self->relations(QAccessible::Labelled);
+    const auto labels = self->relations(QAccessible::Label); // the labels that name it
     if (labels.isEmpty() || !labels.front().first)
         return;
     QAccessibleAnnouncementEvent event(label(), labels.front().first->text(QAccessible::Name) + u' ' + label()->text());
