@@ -11,7 +11,8 @@
 #       runs COMMAND as root in ROOT, with /proc, /sys, /dev, /dev/pts and a /dev/shm of its own
 #       mounted, each DIR of this machine bound at the same path, --copy's DIR's files that are
 #       not ignored by Git copied to TO in ROOT (what a clean checkout holds, without build
-#       folders), and, with --offline, no network but the loopback
+#       folders), and, with --offline, a network of its own with the loopback only (so its X
+#       displays and bus addresses, abstract sockets, are apart from this machine's too)
 #
 # COMMAND runs in mount, PID and IPC namespaces of its own: whatever it mounts or starts (the
 # root's mounts, a display server, a bus, a compositor) ends with it, on success, on failure and
@@ -128,8 +129,14 @@ inside() {
     dir=${spec%%:*} to=${spec#*:}
     rm -rf --one-file-system "${root:?}$to"
     mkdir -p "$root$to"
-    git -C "$dir" ls-files -z --cached --others --exclude-standard |
-      (cd "$dir" && tar --null --no-recursion -T - -cf -) | tar -xf - -C "$root$to"
+    # Whoever owns the checkout, its files are listed (safe.directory); a tree that is no checkout
+    # is copied whole but for its build folders.
+    if git -c safe.directory="$dir" -C "$dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+      git -c safe.directory="$dir" -C "$dir" ls-files -z --cached --others --exclude-standard |
+        (cd "$dir" && tar --null --no-recursion -T - -cf -) | tar -xf - -C "$root$to"
+    else
+      tar --exclude=./build --exclude=./.git -C "$dir" -cf - . | tar -xf - -C "$root$to"
+    fi
   done
   [ "$offline" = 1 ] && ip link set lo up
   local status=0
