@@ -226,12 +226,12 @@ void ListViewAccessible::announceSortOrder(ListViewControl* control, int column)
     if (QAccessibleInterface* header = QAccessible::accessibleInterface(found->second.id)) {
         QAccessibleEvent description(header, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&description);
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
         QAccessibleEvent name(header, QAccessible::NameChanged); // the order is in the name
-#else
-        QAccessibleEvent name(header, QAccessible::ObjectAttributeChanged);
-#endif
         QAccessible::updateAccessibility(&name);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleEvent attributes(header, QAccessible::ObjectAttributeChanged);
+        QAccessible::updateAccessibility(&attributes);
+#endif
     }
 }
 
@@ -748,12 +748,10 @@ QString ListViewAccessibleCell::text(QAccessible::Text t) const
         if (t != QAccessible::Name)
             return {};
         if (isHeader()) {
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-            // Without object attributes, the name is what a screen reader reads of a header (in
-            // where-am-I and in a review of the screen): the order goes with the caption.
+            // The name is what a screen reader reads of a header with a cell (where-am-I) and in a
+            // review of the screen, with or without the attribute "sort": the order goes with it.
             if (const QString order = sortOrderText(); !order.isEmpty())
                 return c->columnCaption(m_column) + QStringLiteral(", ") + order;
-#endif
             return c->columnCaption(m_column);
         }
         // The one place a cell's text is read: an owner-data list builds this row now, and only it.

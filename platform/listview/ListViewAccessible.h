@@ -205,10 +205,11 @@ private:
 // owns it through QAccessible's registry and deletes it before it goes itself.
 //
 // A header section offers the action "click", which does what a mouse click on it does, and tells
-// its column's sort order in its description ("sorted ascending", "sorted descending"). Where Qt
-// has object attributes (6.8 on), the header also carries the attribute "sort" ("ascending",
-// "descending"), which screen readers read with it; before, the order follows the caption in the
-// header's name ("test, sorted ascending"), the one text of a header a screen reader reads.
+// its column's sort order in its description ("sorted ascending", "sorted descending") and after
+// the caption in its name ("test, sorted ascending"): the name is the one text of a header that
+// Orca reads with a cell (where-am-I) and in a review of the screen. Where Qt has object attributes
+// (6.8 on), the header also carries the attribute "sort" ("ascending", "descending"), as web tables
+// tell it.
 class ListViewAccessibleCell final : public QAccessibleInterface,
                                      public QAccessibleTableCellInterface,
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)

@@ -860,13 +860,11 @@ TEST_F(Accessibility, AHeadersClickActionDoesWhatAMouseClickDoes)
             EXPECT_EQ(QAccessible::accessibleInterface(headerId), header) << "a sort keeps the header cells";
             EXPECT_EQ(header->text(QAccessible::Description), c.descriptions[i]);
             EXPECT_EQ(headerOf(c.list, 1)->text(QAccessible::Description), "");
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
             // What a screen reader reads of a header is its name: the order goes with the caption.
             EXPECT_EQ(header->text(QAccessible::Name),
                       c.descriptions[i].isEmpty() ? QStringLiteral("test") : "test, " + c.descriptions[i]);
             EXPECT_EQ(eventsFor(c.list, QAccessible::NameChanged).empty(), c.descriptions[i].isEmpty());
-#else
-            EXPECT_EQ(header->text(QAccessible::Name), "test");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
             QAccessibleAttributesInterface* attributes = header->attributesInterface();
             ASSERT_NE(attributes, nullptr);
             const auto custom = attributes->attributeValue(QAccessible::Attribute::Custom).value<QHash<QString, QString>>();
