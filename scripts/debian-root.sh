@@ -17,7 +17,8 @@
 # COMMAND runs in mount, PID and IPC namespaces of its own: whatever it mounts or starts (the
 # root's mounts, a display server, a bus, a compositor) ends with it, on success, on failure and
 # when this script is killed, and nothing of it is left on this machine. Its environment is a clean
-# one: PATH, HOME, LANG=C.UTF-8, TERM and CI.
+# one: PATH, HOME, LANG=C.UTF-8, TERM, CI, and PYTHONDONTWRITEBYTECODE, so that Python leaves no
+# caches in a folder bound from this machine.
 set -euo pipefail
 
 die() {
@@ -141,7 +142,7 @@ inside() {
   [ "$offline" = 1 ] && ip link set lo up
   local status=0
   chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"} "$@" || status=$?
+    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" PYTHONDONTWRITEBYTECODE=1 ${CI:+CI="$CI"} "$@" || status=$?
   return "$status"
 }
 
