@@ -14,7 +14,7 @@ import time
 
 from Xlib import X
 
-from xsession import VirtualDisplay
+from xsession import VirtualDisplay, stop
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 TIMEOUT_S = 30.0
@@ -33,16 +33,6 @@ class SessionBus:
 
     def close(self):
         stop(self.process)
-
-
-def stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def adopt_orphans():

@@ -25,7 +25,7 @@ import time
 from Xlib import X, Xatom, protocol
 
 from leak_test import BUTTON_1, LBL_TIME, LIST_ROWS, Failure, Session, center, shows_text
-from xsession import VirtualDisplay
+from xsession import VirtualDisplay, stop
 
 SKIPPED = 77
 SHOW_TIMEOUT_S = 10
@@ -97,13 +97,7 @@ class Desktop:
 
     def close(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop(process)
         self.screen.close()
 
 

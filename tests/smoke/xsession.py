@@ -8,6 +8,17 @@ from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
 
+def stop(process):
+    """Ends a process that still runs: asked first, killed if it is still there after 10 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class VirtualDisplay:
     """Starts Xvfb on a free display number and stops it again."""
 
