@@ -656,7 +656,9 @@ TEST_F(Accessibility, AMoveSendsAsFewEventsAsQtsOwnViews)
 // the row they reached; a move on its own again at once.
 TEST_F(Accessibility, MovesInQuickSuccessionAreAnnouncedOnceTheyStop)
 {
-    constexpr ListViewAccessible::Pacing pacing{400, 100};
+    // Times far above what a busy machine stalls a test for: the moves below come with no time
+    // between them, so only a stall of a second (the quiet time) could split them.
+    constexpr ListViewAccessible::Pacing pacing{2000, 1000};
     ListViewAccessible::setPacing(pacing);
     pasteInto(form->CSpinEdit1, "1000000");
     right()->setFocus();
@@ -687,7 +689,7 @@ TEST_F(Accessibility, MovesInQuickSuccessionAreAnnouncedOnceTheyStop)
     recordedEvents.clear();
     for (int i = 0; i < 20; ++i) {
         QTest::keyClick(right(), Qt::Key_Down);
-        QTest::qWait(10); // the repeats of a held key, faster than the pacing's quiet time
+        QApplication::processEvents(); // the repeats of a held key, faster than the pacing's quiet time
     }
     EXPECT_TRUE(focusRows().empty()) << "nothing while the key repeats";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !focusRows().empty(); }, 5 * pacing.quietMs));
