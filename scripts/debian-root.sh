@@ -121,13 +121,13 @@ inside() {
   mount --bind /dev/pts "$root/dev/pts"
   # Its own shared memory, cleared when it ends (X servers and Qt use it)
   mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
-  local dir spec to
+  local dir copy to
   for dir in "${binds[@]}"; do
     mkdir -p "$root$dir"
     mount --bind "$dir" "$root$dir"
   done
-  for spec in "${copies[@]}"; do
-    dir=${spec%%:*} to=${spec#*:}
+  for copy in "${copies[@]}"; do
+    dir=${copy%%:*} to=${copy#*:}
     rm -rf --one-file-system "${root:?}$to"
     mkdir -p "$root$to"
     # Whoever owns the checkout, its files are listed (safe.directory); a tree that is no checkout
