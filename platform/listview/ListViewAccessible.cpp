@@ -258,6 +258,16 @@ void ListViewAccessible::announceModelChange(ListViewControl* control,
     }
     // Reaches modelChange() below, then the AT-SPI bridge.
     QAccessible::updateAccessibility(&event);
+    // The bridge drops a table's model change (Qt 6.4) or sends it as row-inserted, row-deleted or
+    // model-changed (Qt 6.8), and a screen reader may listen to none of these: Orca 48 keeps a
+    // table's row and column counts until it hears of a child added or removed. A child of the
+    // table created, as the bridge sends it (children-changed:add on the table, naming a live
+    // child), tells such a client that what it holds of the table is out of date.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(control);
+    if (QAccessibleInterface* first = table ? table->child(0) : nullptr) {
+        QAccessibleEvent created(first, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&created);
+    }
 }
 
 ListViewControl* ListViewAccessible::control() const

@@ -259,10 +259,11 @@ TEST_F(Accessibility, CellsAreMadeOnDemandAndTheirNumberStaysBounded)
     EXPECT_EQ(accessible->cachedCellCount(), ListViewAccessible::kMaxCachedCells);
     EXPECT_EQ(QAccessible::accessibleInterface(firstId), nullptr) << "the least recently read cell went";
 
-    // A smaller count drops the cells beyond it.
+    // A smaller count drops the cells beyond it; the one left is the table's first child, named to
+    // clients as created with the count change.
     pasteInto(form->CSpinEdit1, "10");
     QApplication::processEvents();
-    EXPECT_EQ(accessible->cachedCellCount(), 0);
+    EXPECT_EQ(accessible->cachedCellCount(), 1);
     EXPECT_EQ(table->rowCount(), 10);
     EXPECT_EQ(table->cellAt(10, 0), noCellOf(right()));
 }
@@ -300,6 +301,17 @@ TEST_F(Accessibility, CountChangesAreAnnouncedOncePerBurst)
         EXPECT_EQ(changes[0].change, c.change);
         EXPECT_EQ(changes[0].firstRow, c.firstRow);
         EXPECT_EQ(changes[0].lastRow, c.lastRow);
+        // Then a child of the table created: what a client that ignores model changes hears of
+        // (children-changed:add), so that it reads the new count.
+        const auto change = std::find_if(recordedEvents.begin(), recordedEvents.end(), [&](const RecordedEvent& e) {
+            return e.object == c.list && e.type == QAccessible::TableModelChanged;
+        });
+        const auto created = std::find_if(change, recordedEvents.end(), [&](const RecordedEvent& e) {
+            return e.object == c.list && e.type == QAccessible::ObjectCreated;
+        });
+        ASSERT_NE(created, recordedEvents.end()) << "no child created after the model change";
+        EXPECT_TRUE(created->valid);
+        EXPECT_EQ(eventsFor(c.list, QAccessible::ObjectCreated).size(), 1u);
     }
 }
 
