@@ -846,15 +846,21 @@ def owner_memory_table(figures, notes):
     return "\n".join(lines) + "\n" + notes.render()
 
 
+def paint_keys(source, drawn):
+    """A repaint row's key, and the key of ours drawn the same way (into an image for a list not
+    drawn at all)."""
+    ours = {drawn: key_of(source, "paint", 10000) for label, source, drawn in PAINT if label == OURS_OWNER}
+    return (key_of(source, "paint", 10000 if "bench" in source else REPETITIONS),
+            ours.get(drawn, ours[INTO_IMAGE]))
+
+
 def paint_table(figures):
     """The repaints with where each is drawn; each ratio is to ours drawn the same way (into an image
     for a list not drawn at all)."""
     notes = Notes()
     lines = ["| list | drawn | 10,000 rows | ratio to ours drawn alike |", "|---|---|---|---|"]
-    ours = {drawn: key_of(source, "paint", 10000) for label, source, drawn in PAINT if label == OURS_OWNER}
     for label, source, drawn in PAINT:
-        key = key_of(source, "paint", 10000 if "bench" in source else REPETITIONS)
-        ours_key = ours.get(drawn, ours[INTO_IMAGE])
+        key, ours_key = paint_keys(source, drawn)
         ratio = "1" if key == ours_key else ratio_cell(figures, key, ours_key)
         lines.append(f"| {label} | {drawn} | {time_cell(figures, key, notes, label, None)} | {ratio} |")
     return "\n".join(lines) + "\n" + notes.render()
@@ -1006,6 +1012,17 @@ def read_text(path):
         return ""
 
 
+def cpu_caches():
+    """The first CPU's caches as sysfs gives them: level, type, size in bytes and the CPUs sharing it."""
+    base = "/sys/devices/system/cpu/cpu0/cache"
+    for index in sorted(os.listdir(base)) if os.path.isdir(base) else []:
+        folder = os.path.join(base, index)
+        level, kind, size, shared = (read_text(os.path.join(folder, name))
+                                     for name in ("level", "type", "size", "shared_cpu_list"))
+        if level and size:
+            yield level, kind, size_bytes(size), shared
+
+
 def cpu_facts():
     """The processor as /proc/cpuinfo and sysfs give it: model, family, model number and stepping, the
     clock the kernel reports, and each cache level with how many CPUs share one."""
@@ -1025,16 +1042,10 @@ def cpu_facts():
         if line.startswith("Hypervisor vendor:"):
             hypervisor = line.split(":", 1)[1].strip()
     caches = []
-    base = "/sys/devices/system/cpu/cpu0/cache"
-    for index in sorted(os.listdir(base)) if os.path.isdir(base) else []:
-        folder = os.path.join(base, index)
-        level, kind, size = (read_text(os.path.join(folder, name)) for name in ("level", "type", "size"))
-        shared = read_text(os.path.join(folder, "shared_cpu_list"))
-        if not level or not size:
-            continue
+    for level, kind, size, shared in cpu_caches():
         sharing = sum(int(end) - int(start) + 1 for start, _, end in (part.partition("-") if "-" in part else (part, "", part)
                                                                       for part in shared.split(",") if part))
-        size = binary_size(size_bytes(size))
+        size = binary_size(size)
         name = f"L{level}" + {"Data": "d", "Instruction": "i"}.get(kind, "")
         caches.append(f"{name} {size}" + (" per CPU" if sharing <= 1 else f" shared by {sharing} CPUs"))
     clock = fields.get("cpu MHz")
@@ -1059,11 +1070,7 @@ def binary_size(count):
 
 
 def l3_bytes():
-    for index in range(8):
-        folder = f"/sys/devices/system/cpu/cpu0/cache/index{index}"
-        if read_text(os.path.join(folder, "level")) == "3":
-            return size_bytes(read_text(os.path.join(folder, "size")))
-    return None
+    return next((size for level, _, size, _ in cpu_caches() if level == "3"), None)
 
 
 def machine(figures):
@@ -1219,7 +1226,6 @@ def in_short(figures):
                        + (f" at {where_text}" if where_text else "")
                        + f" ({ratio_range([ratio for _, pair in cells for ratio in pair])}, fastest and median).")
         if behind and not any(label for label, _, _ in ahead if label != BASELINE):
-            nearest = min(behind, key=lambda item: min(item[2]))
             others = [item for item in behind if item[0] != BASELINE]
             if others:
                 nearest = min(others, key=lambda item: min(item[2]))
@@ -1227,12 +1233,10 @@ def in_short(figures):
                 out.append(f"- **{title}**: every other list is behind ours; the nearest, {nearest[0]}, takes "
                            f"{ratio_range(ratios)} our time.")
     paint_ahead = []
-    ours = {drawn: key_of(source, "paint", 10000) for label, source, drawn in PAINT if label == OURS_OWNER}
     for label, source, drawn in PAINT:
         if label == OURS_OWNER:
             continue
-        theirs, mine = figures.stats(key_of(source, "paint", REPETITIONS if "peer" in source else 10000)), \
-            figures.stats(ours.get(drawn, ours[INTO_IMAGE]))
+        theirs, mine = (figures.stats(key) for key in paint_keys(source, drawn))
         if theirs and mine and min(theirs[0] / mine[0], theirs[1] / mine[1]) < 1:
             paint_ahead.append(f"{label} ({drawn}, {ratio_range([theirs[0] / mine[0], theirs[1] / mine[1]])})")
     if paint_ahead:
