@@ -6,6 +6,15 @@
 #include <functional>
 #include <set>
 
+// The milliseconds work() takes, by the steady clock.
+template <typename Work>
+double TimedMs(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Runs refill() untimed for two seconds before a refill benchmark takes its time, once per process
 // for each call site (each refill's own type) and key (its arguments): a process's first seconds of
 // refills run a few per cent slower, and would otherwise fall on whichever refill runs first.

@@ -9,6 +9,7 @@
 //   lvbench_fresh write ROWS
 //     144 bytes a row written into a fresh huge-page-advised mapping: write_ms and peak_rss_mib.
 #include "BenchSupport.h"
+#include "peers/peer_kit.h"
 
 #include "Application.h"
 #include "StdCtrls.h"
@@ -25,26 +26,9 @@
 
 namespace {
 
-template <typename Work>
-double timedMs(Work work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 double peakResidentMiB()
 {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    long kb = 0;
-    char line[256];
-    while (status && std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atol(line + 6);
-    }
-    if (status)
-        std::fclose(status);
-    return static_cast<double>(kb) / 1024;
+    return static_cast<double>(peer_status_kb("VmHWM")) / 1024;
 }
 
 int populate(int argc, char** argv, int rows)
@@ -57,11 +41,11 @@ int populate(int argc, char** argv, int rows)
     frmMain->CSpinEdit1->SetText(IntToStr(rows));
     QApplication::processEvents();
     const size_t heapBefore = HeapBytesInUse();
-    const double first = timedMs([] { frmMain->Button1Click(frmMain->Button1); });
+    const double first = TimedMs([] { frmMain->Button1Click(frmMain->Button1); });
     const int windowMs = TryStrToInt(frmMain->lblTime->Caption()).value_or(-1);
-    const double paint = timedMs([] { QApplication::processEvents(); });
+    const double paint = TimedMs([] { QApplication::processEvents(); });
     const double bytesPerRow = static_cast<double>(HeapBytesInUse() - heapBefore) / rows;
-    const double second = timedMs([] { frmMain->Button1Click(frmMain->Button1); });
+    const double second = TimedMs([] { frmMain->Button1Click(frmMain->Button1); });
     std::printf("populate_ms=%.4f\nwindow_ms=%d\npaint_ms=%.4f\nbytes_per_row=%.2f\nsecond_populate_ms=%.4f\n"
                 "peak_rss_mib=%.1f\ndone=1\n",
                 first, windowMs, paint, bytesPerRow, second, peakResidentMiB());
@@ -78,7 +62,7 @@ int write(int rows)
         std::fprintf(stderr, "no room for %zu bytes\n", bytes);
         return 1;
     }
-    const double ms = timedMs([&] {
+    const double ms = TimedMs([&] {
         std::memset(mapping.memory(), 0x5a, bytes);
         asm volatile("" : : "r"(mapping.memory()) : "memory");
     });

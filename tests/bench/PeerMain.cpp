@@ -25,14 +25,6 @@ namespace {
 
 constexpr int repeats = 5;
 
-template <typename Work>
-double timedMs(Work work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The model remembers the rows it built; what a paint built is what the view showed.
 class WatchedModel : public TestRowTableModel {
 public:
@@ -61,7 +53,7 @@ int measureTableViewOwnerData(int count)
     peer_print_memory("start");
     for (int run = 0; run < repeats; ++run) {
         model.forget();
-        countPaint.push_back(timedMs([&] {
+        countPaint.push_back(TimedMs([&] {
             model.setRowCount(count);
             QCoreApplication::processEvents();
         }));
@@ -73,7 +65,7 @@ int measureTableViewOwnerData(int count)
         if (rowsShown == 0)
             break;
         model.forget();
-        scroll.push_back(timedMs([&] {
+        scroll.push_back(TimedMs([&] {
             view->scrollToBottom();
             QCoreApplication::processEvents();
         }));
