@@ -21,10 +21,11 @@ void* growing_room::allocate(size_t bytes)
 {
     if (bytes < kMapRoomFromBytes)
         return ::operator new(bytes);
-    void* data = huge_pages::Map(huge_pages::RoundUp(bytes));
+    const size_t mapped = huge_pages::RoundUp(bytes);
+    void* data = huge_pages::Map(mapped);
     if (!data)
         throw std::bad_alloc();
-    gMappedRoomBytes += huge_pages::RoundUp(bytes);
+    gMappedRoomBytes += mapped;
     return data;
 }
 
@@ -62,8 +63,9 @@ void growing_room::release(void* data, size_t bytes, PageFaulter* faulter) noexc
     } else {
         if (faulter)
             faulter->FinishFaultIn();
-        huge_pages::Unmap(data, huge_pages::RoundUp(bytes));
-        gMappedRoomBytes -= huge_pages::RoundUp(bytes);
+        const size_t mapped = huge_pages::RoundUp(bytes);
+        huge_pages::Unmap(data, mapped);
+        gMappedRoomBytes -= mapped;
     }
 }
 
