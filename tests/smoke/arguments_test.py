@@ -9,13 +9,12 @@ Each case starts the program, finds its window by its title "frmMain", measures 
 photographs it, closes it as the window manager's close button does and expects exit code 0.
 """
 
-import os
 import shutil
 import subprocess
 import sys
 import time
 
-from xsession import VirtualDisplay
+from xsession import VirtualDisplay, plain_x_env, window_manager_runs
 
 SKIPPED = 77
 TIMEOUT_S = 30
@@ -41,13 +40,8 @@ class Failure(Exception):
 def start_window_manager(screen, env):
     manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    check = screen.connection.intern_atom("_NET_SUPPORTING_WM_CHECK")
-    root = screen.connection.screen().root
-    deadline = time.monotonic() + TIMEOUT_S
-    while root.get_full_property(check, 0) is None:
-        if manager.poll() is not None or time.monotonic() > deadline:
-            raise Failure("openbox did not start")
-        time.sleep(0.1)
+    if not window_manager_runs(screen, TIMEOUT_S, manager):
+        raise Failure("openbox did not start")
     return manager
 
 
@@ -89,9 +83,7 @@ def main(program):
     manager = None
     failures = 0
     try:
-        env = dict(os.environ, DISPLAY=screen.name, QT_QPA_PLATFORM="xcb")
-        for name in ("WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_STYLE_OVERRIDE", "QT_SCREEN_SCALE_FACTORS"):
-            env.pop(name, None)
+        env = plain_x_env(screen.name)
         manager = start_window_manager(screen, env)
         plain_size, plain_picture = run_once(program, screen, env, [])
         print(f"plain start: client area {plain_size[0]} x {plain_size[1]}")

@@ -16,7 +16,6 @@ frame: under MANAGER (openbox or xfwm4) the window tells the window manager what
 Skipped (exit code 77) when the window manager is not installed.
 """
 
-import os
 import shutil
 import subprocess
 import sys
@@ -25,7 +24,7 @@ import time
 from Xlib import X, Xatom, protocol
 
 from leak_test import BUTTON_1, LBL_TIME, LIST_ROWS, Failure, Session, center, shows_text
-from xsession import VirtualDisplay, stop
+from xsession import VirtualDisplay, plain_x_env, stop, window_manager_runs
 
 SKIPPED = 77
 SHOW_TIMEOUT_S = 10
@@ -63,9 +62,7 @@ class Desktop:
         self.screen = VirtualDisplay()
         self.connection = self.screen.connection
         self.root = self.connection.screen().root
-        self.env = dict(os.environ, DISPLAY=self.screen.name, QT_QPA_PLATFORM="xcb")
-        for name in ("WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_STYLE_OVERRIDE", "QT_SCREEN_SCALE_FACTORS"):
-            self.env.pop(name, None)
+        self.env = plain_x_env(self.screen.name)
         self.processes = []
 
     def atom(self, name):
@@ -78,8 +75,8 @@ class Desktop:
         return process
 
     def wait_for_manager(self):
-        check = self.atom("_NET_SUPPORTING_WM_CHECK")
-        wait_until("the window manager", lambda: self.root.get_full_property(check, 0) is not None, TIMEOUT_S)
+        if not window_manager_runs(self.screen, TIMEOUT_S):
+            raise Failure(f"timed out after {TIMEOUT_S} s waiting for the window manager")
 
     def framed(self, window):
         """Whether the window manager has taken the window into its frame and shows it."""

@@ -8,6 +8,28 @@ from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
 
+def plain_x_env(display_name):
+    """The environment of a program on display_name through Qt's xcb platform, without what a
+    desktop may set to scale or restyle it."""
+    env = dict(os.environ, DISPLAY=display_name, QT_QPA_PLATFORM="xcb")
+    for name in ("WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_STYLE_OVERRIDE", "QT_SCREEN_SCALE_FACTORS"):
+        env.pop(name, None)
+    return env
+
+
+def window_manager_runs(screen, timeout, manager=None):
+    """Whether a window manager takes the screen within timeout (it sets _NET_SUPPORTING_WM_CHECK);
+    false at once when its process, if given, ends first."""
+    check = screen.connection.intern_atom("_NET_SUPPORTING_WM_CHECK")
+    root = screen.connection.screen().root
+    deadline = time.monotonic() + timeout
+    while root.get_full_property(check, 0) is None:
+        if (manager is not None and manager.poll() is not None) or time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
 def stop(process):
     """Ends a process that still runs: asked first, killed if it is still there after 10 s."""
     if process.poll() is None:
