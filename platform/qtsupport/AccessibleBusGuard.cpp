@@ -22,16 +22,22 @@ namespace {
 const QString kConnectionName = QStringLiteral("a11y");
 const QString kTreePath = QStringLiteral("/org/a11y/atspi/accessible");
 
+constexpr QLatin1StringView kAtspiPrefix("org.a11y.atspi.");
+constexpr std::string_view kProperties = "org.freedesktop.DBus.Properties";
+
 struct Method {
-    std::string_view interface; // without "org.a11y.atspi."
+    std::string_view interface; // an AT-SPI one without "org.a11y.atspi."
     std::string_view member;
     std::string_view signature;
     bool changes; // refused while the window is blocked
 };
 
-// The methods that take arguments, with the signatures the AT-SPI interfaces give them. A method
-// not listed takes none, or is one the bridge does not answer.
+// The methods that take arguments, with the signatures the AT-SPI interfaces and the properties
+// interface give them. A method not listed takes none, or is one the bridge does not answer.
 constexpr std::array kMethods{
+    Method{kProperties, "Get", "ss", false},
+    Method{kProperties, "Set", "ssv", true},
+    Method{kProperties, "GetAll", "s", false},
     Method{"Accessible", "GetChildAtIndex", "i", false},
     Method{"Action", "GetDescription", "i", false},
     Method{"Action", "GetName", "i", false},
@@ -102,20 +108,22 @@ constexpr std::array kMethods{
     Method{"Text", "ScrollSubstringToPoint", "iiuii", true},
 };
 
-struct PropertiesMethod {
-    std::string_view member;
-    std::string_view signature;
-    bool changes;
-};
-constexpr std::array kPropertiesMethods{
-    PropertiesMethod{"Get", "ss", false},
-    PropertiesMethod{"Set", "ssv", true},
-    PropertiesMethod{"GetAll", "s", false},
-};
-
-bool equals(const QString& text, std::string_view ascii)
+bool equals(QStringView text, std::string_view ascii)
 {
     return text == QLatin1StringView(ascii.data(), qsizetype(ascii.size()));
+}
+
+// The listed method a call names, or null.
+const Method* methodOf(const QString& interface, const QString& member)
+{
+    const bool atspi = interface.startsWith(kAtspiPrefix);
+    if (!atspi && !equals(interface, kProperties))
+        return nullptr;
+    const QStringView name = atspi ? QStringView(interface).mid(kAtspiPrefix.size()) : QStringView(interface);
+    const auto found = std::find_if(kMethods.begin(), kMethods.end(), [&](const Method& method) {
+        return equals(member, method.member) && equals(name, method.interface);
+    });
+    return found != kMethods.end() ? &*found : nullptr;
 }
 
 // The signature of the arguments as they came (a message from the bus says it; one made here is
@@ -280,34 +288,12 @@ void AccessibleBusGuard::install()
 
 QString AccessibleBusGuard::refusal(const QDBusMessage& message)
 {
-    const QString interface = message.interface();
-    const QString member = message.member();
-    std::string_view expected;
-    bool changes = false;
-    bool known = false;
-    if (interface == QLatin1StringView("org.freedesktop.DBus.Properties")) {
-        for (const PropertiesMethod& method : kPropertiesMethods) {
-            if (equals(member, method.member)) {
-                expected = method.signature;
-                changes = method.changes;
-                known = true;
-            }
-        }
-    } else if (interface.startsWith(QLatin1StringView("org.a11y.atspi."))) {
-        const QString name = interface.mid(15);
-        for (const Method& method : kMethods) {
-            if (equals(member, method.member) && equals(name, method.interface)) {
-                expected = method.signature;
-                changes = method.changes;
-                known = true;
-            }
-        }
-    }
-    if (!known)
+    const Method* method = methodOf(message.interface(), message.member());
+    if (!method)
         return {};
-    if (!equals(signatureOf(message), expected))
+    if (!equals(signatureOf(message), method->signature))
         return QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
-    if (changes) {
+    if (method->changes) {
         QAccessibleInterface* target = interfaceAt(message.path());
         if (target && isBlocked(target->window()))
             return QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
