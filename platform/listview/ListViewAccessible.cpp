@@ -170,11 +170,6 @@ ListViewAccessible* ListViewAccessible::of(ListViewControl* control)
     return dynamic_cast<ListViewAccessible*>(QAccessible::queryAccessibleInterface(control));
 }
 
-void ListViewAccessible::setPacing(Pacing pacing)
-{
-    ListViewMoveAnnouncer::setPacing(pacing);
-}
-
 void ListViewAccessible::announceSelection(ListViewControl* control, int oldRow, int newRow)
 {
     (void)newRow; // read back when announced: it may have moved on by then
@@ -336,7 +331,7 @@ int ListViewAccessible::windowRows() const
     const qint64 all = qint64(rowCount()) * columnCount() + headerCount() + 1;
     if (all <= kMaxCachedCells)
         return rowCount();
-    return std::max(1, childRows().second);
+    return std::max(1, m_followedRows.second - m_followedRows.first);
 }
 
 int ListViewAccessible::tailStart() const
@@ -357,7 +352,7 @@ int ListViewAccessible::rowOfIndex(int index) const
     const int window = windowRows();
     const int slot = index / columnCount();
     // The row of that slot among the rows in view (all rows while they are few).
-    const int first = childRows().first;
+    const int first = m_followedRows.first;
     qint64 row = qint64(first) + (qint64(slot) - first % window + window) % window;
     if (row >= rowCount())
         row -= window;

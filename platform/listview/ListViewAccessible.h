@@ -83,9 +83,6 @@ public:
     // The focused row's caption cell takes the keyboard focus (only while the control has it).
     static void announceFocus(ListViewControl* control, int row);
 
-    using Pacing = ListViewMoveAnnouncer::Pacing;
-    // For tests: Pacing{0, 0} announces every move at once.
-    static void setPacing(Pacing pacing);
     // The column's image now says another sort order (ListViewControl::setSortImage()): its header
     // cell's description changed.
     static void announceSortOrder(ListViewControl* control, int column);
@@ -149,7 +146,8 @@ private:
     QAccessibleInterface* cachedCell(int row, int column) const;
     // The cell (row, column) while there is one, else nullptr.
     QAccessibleInterface* liveCell(int row, int column) const;
-    // How many rows the cells' indexes take before they repeat (see the class comment).
+    // How many rows the cells' indexes take before they repeat (see the class comment). This and
+    // the three below read the rows in view as followView() last saw them: call it first.
     int windowRows() const;
     // The header cells' first index, the editor's after them: windowRows() times the columns.
     int tailStart() const;
@@ -177,7 +175,8 @@ private:
     // Lookups and creation happen in const functions (child(), cellAt()).
     mutable std::unordered_map<quint64, CachedCell> m_cells;
     mutable std::list<quint64> m_uses; // most recently asked for first
-    // The rows in view (first, end) and the style when the cells last followed them.
+    // The rows in view (first, end) and the style when the cells last followed them: the window of
+    // the child indexes.
     mutable std::pair<int, int> m_followedRows{0, 0};
     mutable bool m_followedReport = true;
     // The last cell whose index a client asked for, where it is out of view: child() of that index

@@ -80,7 +80,7 @@ protected:
         m_previousHandler = QAccessible::installUpdateHandler(&recordEvent);
         // Every move announced at once, so that a test reads a key's events right after it; the
         // pacing of fast moves has a test of its own.
-        ListViewAccessible::setPacing({0, 0});
+        ListViewMoveAnnouncer::setPacing({0, 0});
         MainFormTest::SetUp();
         recordedEvents.clear();
     }
@@ -89,7 +89,7 @@ protected:
     {
         MainFormTest::TearDown();
         QAccessible::installUpdateHandler(m_previousHandler);
-        ListViewAccessible::setPacing({});
+        ListViewMoveAnnouncer::setPacing({});
         setClientActive(false);
         recordedEvents.clear();
     }

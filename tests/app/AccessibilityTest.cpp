@@ -670,8 +670,8 @@ TEST_F(Accessibility, MovesInQuickSuccessionAreAnnouncedOnceTheyStop)
 {
     // Times far above what a busy machine stalls a test for: the moves below come with no time
     // between them, so only a stall of a second (the quiet time) could split them.
-    constexpr ListViewAccessible::Pacing pacing{2000, 1000};
-    ListViewAccessible::setPacing(pacing);
+    constexpr ListViewMoveAnnouncer::Pacing pacing{2000, 1000};
+    ListViewMoveAnnouncer::setPacing(pacing);
     pasteInto(form->CSpinEdit1, "1000000");
     right()->setFocus();
     QApplication::processEvents();

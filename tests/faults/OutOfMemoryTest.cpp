@@ -199,9 +199,9 @@ public:
         int row;
     };
 
-    explicit ScreenReader(ListViewAccessible::Pacing pacing = {})
+    explicit ScreenReader(ListViewMoveAnnouncer::Pacing pacing = {})
     {
-        ListViewAccessible::setPacing(pacing);
+        ListViewMoveAnnouncer::setPacing(pacing);
         heard().reserve(1024);
         m_previous = QAccessible::installUpdateHandler(&hear);
         setListening(true);
@@ -210,7 +210,7 @@ public:
     {
         setListening(false);
         QAccessible::installUpdateHandler(m_previous);
-        ListViewAccessible::setPacing({});
+        ListViewMoveAnnouncer::setPacing({});
         heard().clear();
     }
     ScreenReader(const ScreenReader&) = delete;

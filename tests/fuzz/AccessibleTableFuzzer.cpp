@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
     QAccessible::installUpdateHandler(&checkEvent);
     // Every move announced at once, while the input's state is still the one that made it.
-    ListViewAccessible::setPacing({0, 0});
+    ListViewMoveAnnouncer::setPacing({0, 0});
     // One list made, shown and freed here loads the fonts and styles, which Qt then keeps.
     auto warmUp = makeList(true);
     warmUp->Widget()->show();
